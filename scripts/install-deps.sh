@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs every Debian package needed to build, run, test and benchmark Tallowick
+# Desktop. Idempotent: packages already present are skipped. Needs root (or sudo).
+set -eu
+
+packages="
+  g++ cmake ninja-build pkg-config
+  libgtk-4-dev libwebkitgtk-6.0-dev libicu-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xdg-utils
+  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin
+  python3 openssl dbus
+"
+
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+echo "Installing:$missing"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
