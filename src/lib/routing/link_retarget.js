@@ -1,0 +1,1 @@
+// Placeholder until link retargeting exists.
