@@ -10,6 +10,10 @@
 
 namespace tallowick::url {
 
+namespace detail {
+struct UrlBuilder;
+}
+
 // A parse failure: never an exception. `message` is for people.
 struct ParseError {
     std::string message;
@@ -84,15 +88,41 @@ public:
     void set_search(std::string_view);
     void set_hash(std::string_view);
 
+    // --- Components without their delimiters, for code that works on the record ---
+    [[nodiscard]] std::string_view query() const;     // "" when null; see has_query()
+    [[nodiscard]] std::string_view fragment() const;  // "" when null; see has_fragment()
+    // href without "#" + fragment (https://url.spec.whatwg.org/#url-serializing with
+    // exclude fragment).
+    [[nodiscard]] std::string_view href_without_fragment() const;
+    [[nodiscard]] bool includes_credentials() const;
+
+    // A new URL record (empty path, no host) with the given scheme, set directly rather
+    // than parsed: URL Pattern's "canonicalize a port" starts from one.
+    [[nodiscard]] static Url with_scheme(std::string_view scheme);
+
     friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
 
 private:
-    friend class Parser;
-    std::string buffer_;
-    // Offsets into buffer_ (ada-style): filled in by the parser.
-    std::uint32_t protocol_end_ = 0, username_end_ = 0, host_start_ = 0, host_end_ = 0,
-                  port_value_ = 0xFFFF'FFFF, pathname_start_ = 0,
-                  search_start_ = 0xFFFF'FFFF, hash_start_ = 0xFFFF'FFFF;
+    friend struct detail::UrlBuilder;
+    static constexpr std::uint32_t npos = 0xFFFF'FFFF;
+    // The serialised URL (href); every getter is a view into it:
+    //   scheme ":" ["//" [username [":" password] "@"] host [":" port]] ["/."] path
+    //   ["?" query] ["#" fragment]
+    // A default-constructed Url is the standard's new URL record: empty scheme, null
+    // host, empty path.
+    std::string buffer_ = ":";
+    std::uint32_t scheme_end_ = 0;                      // the ":" after the scheme
+    std::uint32_t username_start_ = 1, username_end_ = 1;
+    std::uint32_t password_start_ = 1, password_end_ = 1;
+    std::uint32_t host_start_ = 1, host_end_ = 1;
+    std::uint32_t pathname_start_ = 1;
+    std::uint32_t search_start_ = npos, hash_start_ = npos;  // the "?" and the "#"
+    // The port also lives outside buffer_: a URL without a host can hold a port (as URL
+    // Pattern's canonicalisers' URLs do) that href does not show.
+    std::uint16_t port_ = 0;
+    bool has_port_ = false;
+    std::uint8_t port_length_ = 0;
+    char port_text_[5] = {};
     HostKind host_kind_ = HostKind::none;
     bool special_ = false, opaque_path_ = false;
 };
@@ -102,8 +132,13 @@ private:
                                                    const Url* base = nullptr);
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser with a URL and a state
-// override, for the setters and for URL Pattern canonicalisation. Returns false on
-// failure (and on the standard's "return" without change when that means failure).
+// override, for the setters and for URL Pattern canonicalisation. Returns false when
+// the parser returns failure (the URL is then unchanged); true when it completes or
+// returns early without failure (which may leave the URL unchanged, as the standard
+// says). Two conveniences for the URL Pattern canonicalisers, which start from a new
+// URL record: with State::query or State::fragment a null query or fragment is first
+// set to the empty string, and with State::opaque_path an empty path list first
+// becomes the empty opaque path.
 [[nodiscard]] bool basic_parse_with_override(std::string_view input, Url& url,
                                              State state_override);
 

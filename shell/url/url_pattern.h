@@ -2,9 +2,13 @@
 // WHATWG URL Pattern Standard: https://urlpattern.spec.whatwg.org/
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "url.h"
 
@@ -16,7 +20,31 @@ enum class IgnoreCase : bool { no, yes };
 struct UrlPatternInit {
     std::optional<std::string> protocol, username, password, hostname, port, pathname,
         search, hash, base_url;
+
+    friend bool operator==(const UrlPatternInit&, const UrlPatternInit&) = default;
 };
+
+// URLPatternInput: a constructor string (or URL string) or a URLPatternInit.
+using UrlPatternInput = std::variant<std::string, UrlPatternInit>;
+
+// https://urlpattern.spec.whatwg.org/#dictdef-urlpatterncomponentresult
+struct UrlPatternComponentResult {
+    std::string input;
+    // Group name and value, in pattern order; nullopt for a group that did not take part
+    // (the standard's undefined).
+    std::vector<std::pair<std::string, std::optional<std::string>>> groups;
+};
+
+// https://urlpattern.spec.whatwg.org/#dictdef-urlpatternresult
+struct UrlPatternResult {
+    std::vector<UrlPatternInput> inputs;
+    UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search,
+        hash;
+};
+
+namespace pattern {
+struct UrlPatternComponents;
+}
 
 class UrlPattern {
 public:
@@ -27,9 +55,23 @@ public:
     // new URLPattern(init, options?)
     [[nodiscard]] static std::expected<UrlPattern, ParseError> create(
         const UrlPatternInit& init, IgnoreCase ignore_case = IgnoreCase::no);
+    // The standard's "create" with either kind of input; a base URL given alongside an
+    // init is an error, as it is there.
+    [[nodiscard]] static std::expected<UrlPattern, ParseError> create_from_input(
+        const UrlPatternInput& input, std::optional<std::string_view> base_url,
+        IgnoreCase ignore_case);
 
-    // test() against a parsed URL.
-    [[nodiscard]] bool test(const Url& url) const;
+    // test() against a parsed URL. Allocation-free for patterns without custom regular
+    // expressions; never throws.
+    [[nodiscard]] bool test(const Url& url) const noexcept;
+    // test(input, baseURL?) and exec(input, baseURL?). The error is the standard's
+    // TypeError (an init given with a base URL); an input that does not parse simply
+    // does not match.
+    [[nodiscard]] std::expected<bool, ParseError> test(
+        const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
+    [[nodiscard]] std::expected<std::optional<UrlPatternResult>, ParseError> exec(
+        const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
+    [[nodiscard]] std::optional<UrlPatternResult> exec(const Url& url) const;
 
     // The component patterns, as the getters of the standard's API give them.
     [[nodiscard]] std::string_view protocol() const;
@@ -43,7 +85,9 @@ public:
     [[nodiscard]] bool has_regexp_groups() const;
 
 private:
-    // Implementation detail, chosen by the implementation.
+    UrlPattern() = default;
+    // Immutable once built, so copies share it.
+    std::shared_ptr<const pattern::UrlPatternComponents> components_;
 };
 
 }  // namespace tallowick::url

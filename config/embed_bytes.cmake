@@ -1,0 +1,22 @@
+# Script mode: writes the bytes of INPUT as a comma-separated list of C++ integer
+# literals into OUTPUT, for inclusion inside an array initialiser, BYTES_PER_LINE to a
+# line. Fails unless INPUT holds exactly EXPECTED_SIZE bytes.
+file(SIZE ${INPUT} size)
+if(NOT size EQUAL EXPECTED_SIZE)
+  message(FATAL_ERROR "${INPUT} holds ${size} bytes, expected ${EXPECTED_SIZE}")
+endif()
+if(NOT BYTES_PER_LINE)
+  set(BYTES_PER_LINE 16)
+endif()
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR line_length "${BYTES_PER_LINE} * 2")
+set(text "")
+set(offset 0)
+while(offset LESS hex_length)
+  string(SUBSTRING "${hex}" ${offset} ${line_length} line)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," line "${line}")
+  string(APPEND text "${line}\n")
+  math(EXPR offset "${offset} + ${line_length}")
+endwhile()
+file(WRITE ${OUTPUT} "${text}")

@@ -1,0 +1,82 @@
+#include "product_config.h"
+
+#include <utility>
+
+namespace tallowick {
+namespace {
+
+[[nodiscard]] std::string in_quotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+[[nodiscard]] std::expected<url::Url, ConfigError> parse_address(std::string_view text,
+                                                                 std::string_view what) {
+    auto parsed = url::parse(text);
+    if (!parsed) {
+        return std::unexpected(ConfigError{"cannot parse the " + std::string(what) + " " +
+                                           in_quotes(text) +
+                                           " as a URL: " + parsed.error().message});
+    }
+    return std::move(*parsed);
+}
+
+}  // namespace
+
+std::expected<ProductConfig, ConfigError> build_product_config_from(const ConfigTexts& texts) {
+    // 1. Identity.
+    std::string product_name(texts.product_name);
+    std::string version(texts.version);
+    std::string identifier(texts.identifier);
+
+    // 2. The development address, then the front-end address: the same text, the same URL.
+    auto dev_address = parse_address(texts.front_end_address, "development address");
+    if (!dev_address) return std::unexpected(std::move(dev_address.error()));
+    auto front_end_address = parse_address(texts.front_end_address, "front-end address");
+    if (!front_end_address) return std::unexpected(std::move(front_end_address.error()));
+
+    // 3. Packaging: the icon list, everything else empty.
+    BundleSettings bundle;
+    bundle.icons.assign(kBundleIcons.begin(), kBundleIcons.end());
+
+    // 4. Package information.
+    auto package_version = SemanticVersion::parse(version);
+    if (!package_version) {
+        return std::unexpected(
+            ConfigError{"cannot parse the version " + in_quotes(version) +
+                        " as a semantic version: " + package_version.error().message});
+    }
+    AppPackage package{.name = product_name, .version = std::move(*package_version)};
+
+    // 5. What pages may ask of the shell.
+    AccessRules access_rules = make_access_rules(*front_end_address);
+
+    // 6. Built-in data: the window icon borrows the constant pixels; no application icon
+    //    and nothing to serve. What the shell does by itself stays off: no windows, no
+    //    added security policy, no global page library, no private interfaces, no tray
+    //    icon, no extensions.
+    return ProductConfig{
+        .product_name = std::move(product_name),
+        .version = std::move(version),
+        .identifier = std::move(identifier),
+        .package = std::move(package),
+        .front_end_address = std::move(*front_end_address),
+        .dev_address = std::move(*dev_address),
+        .windows = {},
+        .security = SecuritySettings{},
+        .expose_api_globally = false,
+        .macos_private_api = false,
+        .tray_icon = std::nullopt,
+        .bundle = std::move(bundle),
+        .plugin_settings = {},
+        .assets = AssetTable{},
+        .default_window_icon = default_window_icon(),
+        .app_icon = std::nullopt,
+        .access_rules = std::move(access_rules),
+    };
+}
+
+std::expected<ProductConfig, ConfigError> build_product_config() {
+    return build_product_config_from(ConfigTexts{});
+}
+
+}  // namespace tallowick

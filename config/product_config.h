@@ -1,0 +1,86 @@
+#pragma once
+// The built-in configuration record that tells the shell who the application is and how
+// the shell itself behaves. It is built once at start-up from constants fixed when the
+// program was built, then moved into the shell, which only reads it.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access_rules.h"
+#include "app_package.h"
+#include "asset_table.h"
+#include "build_settings.h"
+#include "bundle_settings.h"
+#include "icon_image.h"
+#include "security_settings.h"
+#include "trading_origin.h"
+#include "url.h"
+
+namespace tallowick {
+
+// A window the shell would create by itself at launch. The program declares none: its
+// one window is made in code by the start-up hook.
+struct WindowDescription {
+    std::string label;
+    std::string title;
+    std::string address;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// A status-bar item. The program has none.
+struct TrayIconDescription {
+    std::string id;
+    std::string icon_path;
+};
+
+struct ProductConfig {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    AppPackage package;
+    url::Url front_end_address;
+    url::Url dev_address;
+    std::vector<WindowDescription> windows;
+    SecuritySettings security;
+    bool expose_api_globally = false;
+    bool macos_private_api = false;
+    std::optional<TrayIconDescription> tray_icon;
+    BundleSettings bundle;
+    // Settings by shell extension name, as JSON texts.
+    std::map<std::string, std::string, std::less<>> plugin_settings;
+    AssetTable assets;
+    IconImage default_window_icon;
+    std::optional<std::vector<std::uint8_t>> app_icon;
+    AccessRules access_rules;
+};
+
+// Why the record could not be built: names the value that failed to parse and gives the
+// parser's own error text.
+struct ConfigError {
+    std::string message;
+};
+
+// The texts the record is built from. The defaults are the shipped build's constants;
+// tests pass others to see a failure.
+struct ConfigTexts {
+    std::string_view product_name = kProductName;
+    std::string_view version = kVersionText;
+    std::string_view identifier = kIdentifier;
+    std::string_view front_end_address = TradingOriginWithSlash;
+};
+
+// Builds the record from `texts`. Fails when the front-end address does not parse as a
+// URL or the version does not parse as a semantic version.
+[[nodiscard]] std::expected<ProductConfig, ConfigError> build_product_config_from(
+    const ConfigTexts& texts);
+
+// Builds the shipped record.
+[[nodiscard]] std::expected<ProductConfig, ConfigError> build_product_config();
+
+}  // namespace tallowick

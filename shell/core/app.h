@@ -1,0 +1,36 @@
+#pragma once
+// The application handle that the shell passes to the start-up hook.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "product_config.h"
+
+namespace tallowick::shell {
+
+namespace port {
+struct NativeApp;  // the port's application object
+}
+
+class App {
+public:
+    App(const ProductConfig& config, port::NativeApp& native) : config_(config), native_(native) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    [[nodiscard]] const ProductConfig& config() const { return config_; }
+    [[nodiscard]] port::NativeApp& native() { return native_; }
+
+    // Labels of the windows (and their web views) that exist. A label names one window.
+    [[nodiscard]] bool has_window(std::string_view label) const;
+    [[nodiscard]] bool add_window_label(std::string label);  // false if taken
+    void remove_window_label(std::string_view label);
+
+private:
+    const ProductConfig& config_;
+    port::NativeApp& native_;
+    std::set<std::string, std::less<>> window_labels_;
+};
+
+}  // namespace tallowick::shell

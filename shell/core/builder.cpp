@@ -1,0 +1,26 @@
+#include "builder.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "port.h"
+
+namespace tallowick::shell {
+
+Builder::Builder() : setup_([](App&) -> std::expected<void, SetupError> { return {}; }) {}
+
+Builder& Builder::setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+ShellError Builder::run(ProductConfig&& config) && {
+    // Kept until the process ends: exit() below does not unwind this frame.
+    const ProductConfig owned = std::move(config);
+    Launch launch(std::move(setup_));
+    auto status = port::run_event_loop_impl(owned, launch);
+    if (!status) return std::move(status.error());
+    std::exit(*status);
+}
+
+}  // namespace tallowick::shell

@@ -1,0 +1,29 @@
+#pragma once
+// The shell's builder: defaults, one start-up hook, and `run`, which hands the calling
+// thread to the event loop.
+
+#include "launch.h"
+#include "product_config.h"
+#include "shell_error.h"
+
+namespace tallowick::shell {
+
+class Builder {
+public:
+    // Defaults: the start-up hook does nothing and reports success.
+    Builder();
+
+    // Replaces the start-up hook.
+    Builder& setup(SetupHook hook);
+
+    // Builds the application (application object, event loop, menu bar) for `config`,
+    // which the shell then owns, and serves the event loop on the calling thread, which
+    // must be the process's main thread. When the loop ends the process exits with its
+    // status; so this returns only when building fails, with the reason.
+    [[nodiscard]] ShellError run(ProductConfig&& config) &&;
+
+private:
+    SetupHook setup_;
+};
+
+}  // namespace tallowick::shell

@@ -1,0 +1,65 @@
+#include "named_thread.h"
+
+#include <pthread.h>
+
+#include <memory>
+#include <system_error>
+
+#include "fatal.h"
+
+namespace tallowick::shell {
+namespace {
+
+struct ThreadStart {
+    std::string name;
+    std::function<void()> body;
+    ThreadEnd end = ThreadEnd::failed;
+};
+
+void* thread_main(void* argument) noexcept {
+    auto& start = *static_cast<ThreadStart*>(argument);
+    try {
+        set_current_thread_name(start.name);
+        start.body();
+        start.end = ThreadEnd::finished;
+    } catch (const FatalUnwind&) {
+        start.end = ThreadEnd::failed;
+    } catch (...) {
+        report_uncaught_exception(std::source_location::current());
+        start.end = ThreadEnd::failed;
+    }
+    return nullptr;
+}
+
+[[nodiscard]] ThreadError thread_error(int code) {
+    return ThreadError{code, std::generic_category().message(code)};
+}
+
+}  // namespace
+
+std::expected<ThreadEnd, ThreadError> run_thread_and_join(const ThreadSpec& spec,
+                                                          std::function<void()> body) {
+    pthread_attr_t attributes;
+    if (int code = pthread_attr_init(&attributes); code != 0) {
+        return std::unexpected(thread_error(code));
+    }
+    auto destroy = [](pthread_attr_t* owned) { pthread_attr_destroy(owned); };
+    std::unique_ptr<pthread_attr_t, decltype(destroy)> attributes_guard(&attributes, destroy);
+    if (int code = pthread_attr_setstacksize(&attributes, spec.stack_bytes); code != 0) {
+        return std::unexpected(thread_error(code));
+    }
+
+    ThreadStart start{spec.name, std::move(body)};
+    pthread_t thread;
+    if (int code = pthread_create(&thread, &attributes, &thread_main, &start); code != 0) {
+        return std::unexpected(thread_error(code));
+    }
+    if (int code = pthread_join(thread, nullptr); code != 0) {
+        // Joining a thread we just created cannot fail; if it ever did, `start` might
+        // still be in use, so there is no safe way on.
+        fatal("cannot wait for thread '" + spec.name + "': " + thread_error(code).description);
+    }
+    return start.end;
+}
+
+}  // namespace tallowick::shell

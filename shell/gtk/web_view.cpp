@@ -1,0 +1,45 @@
+#include "web_view.h"
+
+#include <webkit/webkit.h>
+
+#include <string>
+
+#include "gobject_ptr.h"
+#include "navigation.h"
+#include "website_data.h"
+
+namespace tallowick::shell::gtk {
+namespace {
+
+// Main frame only, before the page's own first script, in the order given.
+void add_initialization_scripts(WebKitUserContentManager* content,
+                                const std::vector<std::string>& scripts) {
+    for (const std::string& source : scripts) {
+        WebKitUserScript* script = webkit_user_script_new(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+}
+
+}  // namespace
+
+GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
+                           WindowSpec& spec) {
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    add_initialization_scripts(content.get(), spec.initialization_scripts);
+
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "network-session", application_network_session(native, config),
+        "user-content-manager", content.get(), nullptr));
+    gtk_widget_set_name(GTK_WIDGET(web_view), spec.label.c_str());
+    gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
+    connect_navigation_hook(web_view, std::move(spec.navigation_hook));
+
+    webkit_web_view_load_uri(web_view, std::string(spec.start_address.url.href()).c_str());
+    return GTK_WIDGET(web_view);
+}
+
+}  // namespace tallowick::shell::gtk

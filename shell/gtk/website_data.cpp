@@ -1,0 +1,43 @@
+#include "website_data.h"
+
+#include <string>
+
+#include "build_settings.h"
+#if TALLOWICK_HAS_TEST_CERTIFICATE
+#include "test_tls.h"
+#endif
+
+namespace tallowick::shell::gtk {
+namespace {
+
+// "<base>/<identifier>". The identifier has been checked to be a valid application
+// identifier, so it is one path component.
+[[nodiscard]] GCharPtr application_directory(const char* base, const std::string& identifier) {
+    return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr));
+}
+
+}  // namespace
+
+WebKitNetworkSession* application_network_session(port::NativeApp& native,
+                                                  const ProductConfig& config) {
+    if (native.network_session) return native.network_session.get();
+
+    GCharPtr data_directory = application_directory(g_get_user_data_dir(), config.identifier);
+    GCharPtr cache_directory = application_directory(g_get_user_cache_dir(), config.identifier);
+    native.network_session.reset(
+        webkit_network_session_new(data_directory.get(), cache_directory.get()));
+    WebKitNetworkSession* session = native.network_session.get();
+
+    // The session keeps local storage and IndexedDB on its own, but cookies only in memory
+    // unless told where to store them; set before the first load.
+    GCharPtr cookie_file(g_build_filename(data_directory.get(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                                 cookie_file.get(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+#if TALLOWICK_HAS_TEST_CERTIFICATE
+    trust_test_certificate(session, config.front_end_address.hostname());
+#endif
+    return session;
+}
+
+}  // namespace tallowick::shell::gtk

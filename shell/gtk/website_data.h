@@ -1,0 +1,17 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include "native_app.h"
+#include "product_config.h"
+
+namespace tallowick::shell::gtk {
+
+// The application's persistent website data store: a network session whose data (local
+// storage, IndexedDB, cookies...) lives in the application's data directory, and its
+// cache in the application's cache directory, so a login survives restarts. Made on the
+// first call; every web view shares it.
+[[nodiscard]] WebKitNetworkSession* application_network_session(port::NativeApp& native,
+                                                                const ProductConfig& config);
+
+}  // namespace tallowick::shell::gtk

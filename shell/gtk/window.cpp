@@ -1,0 +1,113 @@
+// Windows: a GtkApplicationWindow with a header-bar title bar, the menu bar, and the web
+// view filling the content area.
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "fatal.h"
+#include "gobject_ptr.h"
+#include "native_app.h"
+#include "port.h"
+#include "web_view.h"
+
+namespace tallowick::shell::port {
+namespace {
+
+// The separator below the title bar is drawn as the header bar's border and shadow; a
+// transparent title bar shows the window background instead of its own.
+constexpr char kTitleBarCss[] =
+    "headerbar.no-separator { box-shadow: none; border: none; }\n"
+    "headerbar.transparent { background: transparent; }\n";
+
+void install_title_bar_styles(NativeApp& native) {
+    if (native.title_bar_styles_installed) return;
+    gtk::GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), kTitleBarCss, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    native.title_bar_styles_installed = true;
+}
+
+[[nodiscard]] GtkWidget* create_title_bar(const TitleBarStyle& style) {
+    GtkWidget* header_bar = gtk_header_bar_new();
+    gtk_widget_add_css_class(header_bar, "no-separator");
+    if (style.transparent) gtk_widget_add_css_class(header_bar, "transparent");
+    // An empty title widget hides the title text; the window keeps its title.
+    if (style.title_hidden) {
+        gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header_bar),
+                                        gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    }
+    return header_bar;
+}
+
+// Puts the title bar into `window` and returns the widget that becomes its child: the
+// content itself, or, when the content extends under the title bar, an overlay with the
+// title bar floating on top of it.
+[[nodiscard]] GtkWidget* attach_title_bar(GtkWindow* window, GtkWidget* title_bar,
+                                          GtkWidget* content, const TitleBarStyle& style) {
+    if (!style.full_size_content) {
+        gtk_window_set_titlebar(window, title_bar);
+        return content;
+    }
+    // A hidden title bar widget keeps the window's decorations client-side.
+    GtkWidget* placeholder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_visible(placeholder, FALSE);
+    gtk_window_set_titlebar(window, placeholder);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
+    gtk_widget_set_valign(title_bar, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), title_bar);
+    return overlay;
+}
+
+// The window is first sized around its content's size request, which is then released
+// so that the user can make the window smaller again.
+void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&release_size_request_cb),
+                                         content);
+    gtk_widget_set_size_request(GTK_WIDGET(content), -1, -1);
+}
+
+struct WindowRecord {
+    App* app;
+    std::string label;
+};
+
+void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
+    auto& record = *static_cast<WindowRecord*>(data);
+    guard_system_callback("destroy", [&] { record.app->remove_window_label(record.label); });
+}
+
+}  // namespace
+
+std::expected<void, ShellError> create_window_impl(App& app, WindowSpec&& spec) {
+    NativeApp& native = app.native();
+    install_title_bar_styles(native);
+
+    GtkWidget* window_widget = gtk_application_window_new(native.application);
+    auto* window = GTK_WINDOW(window_widget);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_resizable(window, spec.resizable);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+
+    GtkWidget* web_view = gtk::create_web_view(native, app.config(), spec);
+    GtkWidget* content = attach_title_bar(window, create_title_bar(spec.title_bar), web_view,
+                                          spec.title_bar);
+    gtk_window_set_child(window, content);
+
+    gtk_widget_set_size_request(content, static_cast<int>(spec.inner_size.width),
+                                static_cast<int>(spec.inner_size.height));
+    g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
+
+    gtk::connect_with_owned_data(window, "destroy", &window_destroyed_cb,
+                                 std::make_unique<WindowRecord>(&app, spec.label));
+
+    // Keyboard input goes to the page from the start.
+    if (spec.focused) gtk_window_set_focus(window, web_view);
+    if (spec.visible) gtk_window_present(window);
+    return {};
+}
+
+}  // namespace tallowick::shell::port

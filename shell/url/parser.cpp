@@ -1,0 +1,630 @@
+// The basic URL parser: https://url.spec.whatwg.org/#concept-basic-url-parser
+//
+// The state machine runs over the bytes of UTF-8 text. Every code point it tests for
+// is ASCII, and percent-encoding a code point is percent-encoding its UTF-8 bytes, so
+// working on bytes gives the same result as working on code points. Where a state only
+// collects code points up to a delimiter, it takes the whole run at once.
+
+#include "code_points.h"
+#include "host.h"
+#include "percent_encoding.h"
+#include "url_record.h"
+
+namespace tallowick::url::detail {
+
+namespace {
+
+constexpr int kEof = -1;
+
+// https://url.spec.whatwg.org/#single-dot-path-segment
+bool is_single_dot_segment(std::string_view s) {
+    return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] | 0x20) == 'e');
+}
+
+// https://url.spec.whatwg.org/#double-dot-path-segment
+bool is_double_dot_segment(std::string_view s) {
+    auto is_dot = [](std::string_view t) { return is_single_dot_segment(t); };
+    switch (s.size()) {
+        case 2: return s == "..";
+        case 4: return (s[0] == '.' && is_dot(s.substr(1))) || (is_dot(s.substr(0, 3)) && s[3] == '.');
+        case 6: return is_dot(s.substr(0, 3)) && is_dot(s.substr(3));
+        default: return false;
+    }
+}
+
+class BasicParser {
+public:
+    BasicParser(std::string_view input, const Url* base, UrlRecord& url,
+                std::optional<State> state_override)
+        : input_(input),
+          size_(static_cast<std::ptrdiff_t>(input.size())),
+          base_(base),
+          url_(url),
+          override_(state_override),
+          state_(state_override.value_or(State::scheme_start)) {}
+
+    std::expected<void, Failure> run();
+
+private:
+    // What a state tells the loop: go on, stop with success, or stop with failure.
+    enum class Step : std::uint8_t { next, done, failed };
+
+    Step scheme_start_state(int c);
+    Step scheme_state(int c);
+    Step no_scheme_state(int c);
+    Step relative_state(int c);
+    Step relative_slash_state(int c);
+    Step authority_state();
+    Step host_state(int c);
+    Step port_state(int c);
+    Step file_state(int c);
+    Step file_slash_state(int c);
+    Step file_host_state(int c);
+    Step path_start_state(int c);
+    Step path_state(int c);
+    Step opaque_path_state(int c);
+    Step query_state(int c);
+    Step fragment_state(int c);
+
+    Step fail(Failure why) {
+        failure_ = why;
+        return Step::failed;
+    }
+    bool has_override() const { return override_.has_value(); }
+    // https://url.spec.whatwg.org/#remaining
+    std::string_view remaining() const {
+        return pointer_ + 1 < size_ ? input_.substr(static_cast<std::size_t>(pointer_ + 1))
+                                    : std::string_view{};
+    }
+    bool remaining_starts_with(char c) const {
+        return pointer_ + 1 < size_ && input_[static_cast<std::size_t>(pointer_ + 1)] == c;
+    }
+    std::string_view from_pointer() const {
+        return input_.substr(static_cast<std::size_t>(std::min(pointer_, size_)));
+    }
+    // Whether c ends an authority, host or port: EOF, "/", "?", "#", or "\" when special.
+    bool ends_authority(int c) const {
+        return c == kEof || c == '/' || c == '?' || c == '#' || (url_.special && c == '\\');
+    }
+    bool is_path_slash(int c) const { return c == '/' || (url_.special && c == '\\'); }
+    void start_query() {
+        url_.query.clear();
+        url_.has_query = true;
+        state_ = State::query;
+    }
+    void start_fragment() {
+        url_.fragment.clear();
+        url_.has_fragment = true;
+        state_ = State::fragment;
+    }
+    void copy_base_authority() {
+        url_.username.assign(base_->username());
+        url_.password.assign(base_->password());
+        url_.set_host(base_->hostname(), base_->host_kind());
+        url_.port = base_->port_number();
+    }
+    void copy_base_path_and_query() {
+        url_.path.assign(base_->pathname());
+        url_.opaque_path = base_->has_opaque_path();
+        url_.has_query = base_->has_query();
+        url_.query.assign(base_->query());
+    }
+    // Runs the host parser on buffer_ and sets url's host only when it succeeds.
+    Step set_host_from_buffer(bool localhost_is_empty);
+
+    std::string_view input_;
+    std::ptrdiff_t size_;
+    const Url* base_;
+    UrlRecord& url_;
+    std::optional<State> override_;
+    State state_;
+    std::ptrdiff_t pointer_ = 0;
+    std::string& buffer_ = scratch_buffer();
+    bool inside_brackets_ = false;
+    Failure failure_;
+
+    static std::string& scratch_buffer() {
+        thread_local std::string buffer;
+        buffer.clear();
+        return buffer;
+    }
+};
+
+std::expected<void, Failure> BasicParser::run() {
+    // Keep running the state machine; after a run that saw EOF, stop.
+    for (;; ++pointer_) {
+        const int c = pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)])
+                                       : kEof;
+        Step step = Step::next;
+        switch (state_) {
+            case State::scheme_start: step = scheme_start_state(c); break;
+            case State::scheme: step = scheme_state(c); break;
+            case State::no_scheme: step = no_scheme_state(c); break;
+            case State::special_relative_or_authority:
+            case State::special_authority_slashes:
+                // special relative or authority state / special authority slashes state:
+                // "//" goes on to the authority; anything else is relative or (without
+                // a matching base) the authority all the same.
+                if (c == '/' && remaining_starts_with('/')) {
+                    state_ = State::special_authority_ignore_slashes;
+                    ++pointer_;
+                } else {
+                    state_ = state_ == State::special_relative_or_authority
+                                 ? State::relative
+                                 : State::special_authority_ignore_slashes;
+                    --pointer_;
+                }
+                break;
+            case State::path_or_authority:
+                if (c == '/') {
+                    state_ = State::authority;
+                } else {
+                    state_ = State::path;
+                    --pointer_;
+                }
+                break;
+            case State::relative: step = relative_state(c); break;
+            case State::relative_slash: step = relative_slash_state(c); break;
+            case State::special_authority_ignore_slashes:
+                if (c != '/' && c != '\\') {
+                    state_ = State::authority;
+                    --pointer_;
+                }
+                break;
+            case State::authority: step = authority_state(); break;
+            case State::host:
+            case State::hostname: step = host_state(c); break;
+            case State::port: step = port_state(c); break;
+            case State::file: step = file_state(c); break;
+            case State::file_slash: step = file_slash_state(c); break;
+            case State::file_host: step = file_host_state(c); break;
+            case State::path_start: step = path_start_state(c); break;
+            case State::path: step = path_state(c); break;
+            case State::opaque_path: step = opaque_path_state(c); break;
+            case State::query: step = query_state(c); break;
+            case State::fragment: step = fragment_state(c); break;
+        }
+        if (step == Step::failed) return std::unexpected(failure_);
+        if (step == Step::done || pointer_ >= size_) return {};
+    }
+}
+
+// https://url.spec.whatwg.org/#scheme-start-state
+BasicParser::Step BasicParser::scheme_start_state(int c) {
+    // 1. An ASCII alpha starts the scheme.
+    if (c != kEof && is_ascii_alpha(static_cast<char>(c))) {
+        buffer_.push_back(ascii_lower(static_cast<char>(c)));
+        state_ = State::scheme;
+        return Step::next;
+    }
+    // 2. Otherwise, without override, there is no scheme.
+    if (!has_override()) {
+        state_ = State::no_scheme;
+        --pointer_;
+        return Step::next;
+    }
+    // 3.
+    return fail("scheme must start with an ASCII letter");
+}
+
+// https://url.spec.whatwg.org/#scheme-state
+BasicParser::Step BasicParser::scheme_state(int c) {
+    // 1. Scheme code points.
+    if (c != kEof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
+        buffer_.push_back(ascii_lower(static_cast<char>(c)));
+        return Step::next;
+    }
+    if (c == ':') {
+        // 2.1. A setter may not switch between special and non-special schemes, nor
+        // to "file" while there are credentials or a port, nor away from "file" with
+        // an empty host.
+        if (has_override()) {
+            if (url_.special != is_special_scheme(buffer_)) return Step::done;
+            if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Step::done;
+            if (url_.scheme == "file" && url_.has_empty_host()) return Step::done;
+        }
+        // 2.2.
+        url_.set_scheme(buffer_);
+        // 2.3. A port that is now the default port goes.
+        if (has_override()) {
+            if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+            return Step::done;
+        }
+        // 2.4-2.9.
+        buffer_.clear();
+        if (url_.scheme == "file") {
+            state_ = State::file;
+        } else if (url_.special && base_ != nullptr && base_->scheme() == url_.scheme) {
+            state_ = State::special_relative_or_authority;
+        } else if (url_.special) {
+            state_ = State::special_authority_slashes;
+        } else if (remaining_starts_with('/')) {
+            state_ = State::path_or_authority;
+            ++pointer_;
+        } else {
+            url_.path.clear();
+            url_.opaque_path = true;
+            state_ = State::opaque_path;
+        }
+        return Step::next;
+    }
+    // 3. Not a scheme after all: start over in the no scheme state.
+    if (!has_override()) {
+        buffer_.clear();
+        state_ = State::no_scheme;
+        pointer_ = -1;
+        return Step::next;
+    }
+    // 4.
+    return fail("scheme contains a code point that is not allowed");
+}
+
+// https://url.spec.whatwg.org/#no-scheme-state
+BasicParser::Step BasicParser::no_scheme_state(int c) {
+    // 1. A relative URL needs a base that can take it.
+    if (base_ == nullptr) return fail("relative URL without a base URL");
+    if (base_->has_opaque_path() && c != '#')
+        return fail("relative URL with a base URL that has an opaque path");
+    // 2. Only a fragment can be added to a URL with an opaque path.
+    if (base_->has_opaque_path()) {
+        url_.set_scheme(base_->scheme());
+        copy_base_path_and_query();
+        start_fragment();
+        return Step::next;
+    }
+    // 3-4.
+    state_ = base_->scheme() != "file" ? State::relative : State::file;
+    --pointer_;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#relative-state
+BasicParser::Step BasicParser::relative_state(int c) {
+    // 1-2.
+    url_.set_scheme(base_->scheme());
+    // 3-4.
+    if (is_path_slash(c)) {
+        state_ = State::relative_slash;
+        return Step::next;
+    }
+    // 5. Everything up to the path comes from the base.
+    copy_base_authority();
+    copy_base_path_and_query();
+    if (c == '?') {
+        start_query();
+    } else if (c == '#') {
+        start_fragment();
+    } else if (c != kEof) {
+        url_.has_query = false;
+        url_.query.clear();
+        url_.shorten_path();
+        state_ = State::path;
+        --pointer_;
+    }
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#relative-slash-state
+BasicParser::Step BasicParser::relative_slash_state(int c) {
+    if (url_.special && (c == '/' || c == '\\')) {
+        // 1.
+        state_ = State::special_authority_ignore_slashes;
+    } else if (c == '/') {
+        // 2.
+        state_ = State::authority;
+    } else {
+        // 3.
+        copy_base_authority();
+        state_ = State::path;
+        --pointer_;
+    }
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#authority-state
+//
+// The standard collects code points into buffer, turning what precedes each "@" into
+// credentials and handing what follows the last one to the host state. Taking the
+// whole authority at once gives the same result: the text before the last "@" splits
+// at its first ":" into username and password, each "@" in it becoming "%40" (which
+// the userinfo percent-encode set does anyway).
+BasicParser::Step BasicParser::authority_state() {
+    const std::string_view rest = from_pointer();
+    std::size_t end = 0;
+    while (end < rest.size() && !ends_authority(static_cast<unsigned char>(rest[end]))) ++end;
+    const std::string_view authority = rest.substr(0, end);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) {
+        // 2.1. A "@" needs a host after it.
+        if (at + 1 == authority.size()) return fail("credentials are not followed by a host");
+        // 1.3. Credentials.
+        const std::string_view userinfo = authority.substr(0, at);
+        const std::size_t colon = userinfo.find(':');
+        append_percent_encoded(url_.username, userinfo.substr(0, colon), userinfo_set);
+        if (colon != std::string_view::npos)
+            append_percent_encoded(url_.password, userinfo.substr(colon + 1), userinfo_set);
+        pointer_ += static_cast<std::ptrdiff_t>(at);  // the loop steps past the "@"
+    } else {
+        --pointer_;
+    }
+    // 2.2. The host state takes it from here.
+    state_ = State::host;
+    return Step::next;
+}
+
+BasicParser::Step BasicParser::set_host_from_buffer(bool localhost_is_empty) {
+    thread_local std::string host;
+    host.clear();
+    const auto kind = parse_host_into(buffer_, !url_.special, host);
+    if (!kind) return fail(kind.error());
+    if (localhost_is_empty && host == "localhost") host.clear();
+    url_.set_host(host, host.empty() ? HostKind::empty : *kind);
+    buffer_.clear();
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#host-state (and the hostname state, which is the same)
+BasicParser::Step BasicParser::host_state(int c) {
+    // 1. "file" URLs have their own host state.
+    if (has_override() && url_.scheme == "file") {
+        --pointer_;
+        state_ = State::file_host;
+        return Step::next;
+    }
+    // 2. A ":" outside brackets ends the host and starts the port.
+    if (c == ':' && !inside_brackets_) {
+        if (buffer_.empty()) return fail("missing host before the port");
+        if (override_ == State::hostname) return fail("hostname contains \":\"");
+        if (set_host_from_buffer(false) == Step::failed) return Step::failed;
+        state_ = State::port;
+        return Step::next;
+    }
+    // 3. The end of the authority ends the host.
+    if (ends_authority(c)) {
+        --pointer_;
+        if (url_.special && buffer_.empty()) return fail("missing host");
+        if (has_override() && buffer_.empty() && (url_.includes_credentials() || url_.port))
+            return Step::done;
+        if (set_host_from_buffer(false) == Step::failed) return Step::failed;
+        state_ = State::path_start;
+        return has_override() ? Step::done : Step::next;
+    }
+    // 4. Brackets enclose an IPv6 address, whose ":"s do not start a port.
+    if (c == '[') inside_brackets_ = true;
+    if (c == ']') inside_brackets_ = false;
+    buffer_.push_back(static_cast<char>(c));
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#port-state
+BasicParser::Step BasicParser::port_state(int c) {
+    // 1. Digits.
+    if (c != kEof && is_ascii_digit(static_cast<char>(c))) {
+        buffer_.push_back(static_cast<char>(c));
+        return Step::next;
+    }
+    // 2. The end of the port.
+    if (ends_authority(c) || has_override()) {
+        if (!buffer_.empty()) {
+            std::uint32_t port = 0;
+            for (char digit : buffer_) {
+                port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+                if (port > 65535) return fail("port is out of range");
+            }
+            const auto value = static_cast<std::uint16_t>(port);
+            if (default_port(url_.scheme) == value) url_.port.reset();
+            else url_.port = value;
+            buffer_.clear();
+            if (has_override()) return Step::done;
+        }
+        if (has_override()) return fail("port is not a number");
+        state_ = State::path_start;
+        --pointer_;
+        return Step::next;
+    }
+    // 3.
+    return fail("port contains a code point that is not a digit");
+}
+
+// https://url.spec.whatwg.org/#file-state
+BasicParser::Step BasicParser::file_state(int c) {
+    // 1-2.
+    url_.set_scheme("file");
+    url_.set_host("", HostKind::empty);
+    // 3.
+    if (c == '/' || c == '\\') {
+        state_ = State::file_slash;
+        return Step::next;
+    }
+    // 4. Relative to a "file" base.
+    if (base_ != nullptr && base_->scheme() == "file") {
+        url_.set_host(base_->hostname(), base_->host_kind());
+        copy_base_path_and_query();
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            start_fragment();
+        } else if (c != kEof) {
+            url_.has_query = false;
+            url_.query.clear();
+            if (!starts_with_windows_drive_letter(from_pointer())) url_.shorten_path();
+            else url_.path.clear();
+            state_ = State::path;
+            --pointer_;
+        }
+        return Step::next;
+    }
+    // 5.
+    state_ = State::path;
+    --pointer_;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#file-slash-state
+BasicParser::Step BasicParser::file_slash_state(int c) {
+    // 1.
+    if (c == '/' || c == '\\') {
+        state_ = State::file_host;
+        return Step::next;
+    }
+    // 2.1. Take the base's host, and its drive letter unless the input has its own.
+    if (base_ != nullptr && base_->scheme() == "file") {
+        url_.set_host(base_->hostname(), base_->host_kind());
+        const std::string_view base_first = first_path_segment(base_->pathname());
+        if (!starts_with_windows_drive_letter(from_pointer()) &&
+            is_normalized_windows_drive_letter(base_first))
+            url_.append_path_segment(base_first);
+    }
+    // 2.2.
+    state_ = State::path;
+    --pointer_;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#file-host-state
+BasicParser::Step BasicParser::file_host_state(int c) {
+    // 2. Collect the host.
+    if (!(c == kEof || c == '/' || c == '\\' || c == '?' || c == '#')) {
+        buffer_.push_back(static_cast<char>(c));
+        return Step::next;
+    }
+    // 1.
+    --pointer_;
+    // 1.1. "file://C:/" is a drive letter, not a host; buffer becomes the first segment.
+    if (!has_override() && is_windows_drive_letter(buffer_)) {
+        state_ = State::path;
+        return Step::next;
+    }
+    // 1.2. The empty host.
+    if (buffer_.empty()) {
+        url_.set_host("", HostKind::empty);
+        if (has_override()) return Step::done;
+        state_ = State::path_start;
+        return Step::next;
+    }
+    // 1.3. A host, with "localhost" standing for the empty host.
+    if (set_host_from_buffer(true) == Step::failed) return Step::failed;
+    if (has_override()) return Step::done;
+    state_ = State::path_start;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#path-start-state
+BasicParser::Step BasicParser::path_start_state(int c) {
+    if (url_.special) {
+        // 1.
+        state_ = State::path;
+        if (c != '/' && c != '\\') --pointer_;
+    } else if (!has_override() && c == '?') {
+        // 2.
+        start_query();
+    } else if (!has_override() && c == '#') {
+        // 3.
+        start_fragment();
+    } else if (c != kEof) {
+        // 4.
+        state_ = State::path;
+        if (c != '/') --pointer_;
+    } else if (has_override() && !url_.has_host()) {
+        // 5.
+        url_.append_path_segment("");
+    }
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#path-state
+BasicParser::Step BasicParser::path_state(int c) {
+    const bool slash = is_path_slash(c);
+    // 1. The end of a segment.
+    if (c == kEof || slash || (!has_override() && (c == '?' || c == '#'))) {
+        if (is_double_dot_segment(buffer_)) {
+            // 1.2. ".." removes the last segment; at the end it leaves an empty one.
+            url_.shorten_path();
+            if (!slash) url_.append_path_segment("");
+        } else if (is_single_dot_segment(buffer_)) {
+            // 1.3. "." adds nothing, except an empty segment at the end.
+            if (!slash) url_.append_path_segment("");
+        } else {
+            // 1.4. A drive letter at the start of a "file" path is written with ":".
+            if (url_.scheme == "file" && url_.path_is_empty() && is_windows_drive_letter(buffer_))
+                buffer_[1] = ':';
+            url_.append_path_segment(buffer_);
+        }
+        buffer_.clear();
+        if (c == '?') start_query();
+        if (c == '#') start_fragment();
+        return Step::next;
+    }
+    // 2. The rest of the segment, percent-encoded.
+    const std::string_view rest = from_pointer();
+    std::size_t end = 1;
+    while (end < rest.size()) {
+        const char d = rest[end];
+        if (d == '/' || (url_.special && d == '\\') || (!has_override() && (d == '?' || d == '#')))
+            break;
+        ++end;
+    }
+    append_percent_encoded(buffer_, rest.substr(0, end), path_set);
+    pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+BasicParser::Step BasicParser::opaque_path_state(int c) {
+    if (c == '?') {
+        // 1.
+        start_query();
+    } else if (c == '#') {
+        // 2.
+        start_fragment();
+    } else if (c == ' ') {
+        // 3. A space right before the query or fragment is encoded, so that it cannot
+        // end the path when those are removed.
+        const std::string_view rest = remaining();
+        if (!rest.empty() && (rest[0] == '?' || rest[0] == '#')) url_.path.append("%20");
+        else url_.path.push_back(' ');
+    } else if (c != kEof) {
+        // 4. The run up to the next "?", "#" or space.
+        const std::string_view rest = from_pointer();
+        std::size_t end = 1;
+        while (end < rest.size() && rest[end] != '?' && rest[end] != '#' && rest[end] != ' ') ++end;
+        append_percent_encoded(url_.path, rest.substr(0, end), c0_control_set);
+        pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
+    }
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#query-state
+BasicParser::Step BasicParser::query_state(int c) {
+    // 2. "#" (unless overridden) starts the fragment.
+    if (c == kEof) return Step::next;
+    if (!has_override() && c == '#') {
+        start_fragment();
+        return Step::next;
+    }
+    // 3. The query runs to the next "#" or to the end; percent-encode it in one piece.
+    const std::string_view rest = from_pointer();
+    const std::size_t end = has_override() ? rest.size() : std::min(rest.find('#'), rest.size());
+    append_percent_encoded(url_.query, rest.substr(0, end),
+                           url_.special ? special_query_set : query_set);
+    pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
+    return Step::next;
+}
+
+// https://url.spec.whatwg.org/#fragment-state
+BasicParser::Step BasicParser::fragment_state(int c) {
+    if (c == kEof) return Step::next;
+    const std::string_view rest = from_pointer();
+    append_percent_encoded(url_.fragment, rest, fragment_set);
+    pointer_ += static_cast<std::ptrdiff_t>(rest.size()) - 1;
+    return Step::next;
+}
+
+}  // namespace
+
+std::expected<void, Failure> basic_parse(std::string_view input, const Url* base, UrlRecord& url,
+                                         std::optional<State> state_override) {
+    return BasicParser(input, base, url, state_override).run();
+}
+
+}  // namespace tallowick::url::detail

@@ -1,0 +1,854 @@
+// Parses an ECMAScript regular expression ("v" flag grammar) into a syntax tree and
+// compiles the tree into a program for the matcher in regexp_matcher.cpp.
+// https://tc39.es/ecma262/#sec-patterns
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "regexp.h"
+#include "regexp_program.h"
+#include "tokenizer.h"
+#include "utf8.h"
+
+namespace tallowick::url::pattern {
+namespace {
+
+constexpr char32_t end_of_input = 0xFFFF'FFFF;
+constexpr int max_nesting = 64;
+constexpr std::size_t max_program_size = 100'000;
+constexpr int unbounded = INT_MAX;
+
+struct Node {
+    enum class Kind : std::uint8_t {
+        empty, character, character_class, any, sequence, alternation, group, repeat,
+        assert_begin, assert_end, word_boundary, not_word_boundary, look, backreference,
+    };
+    Kind kind = Kind::empty;
+    char32_t character = 0;
+    int index = -1;  // class index, capture group number (-1: non-capturing), backreference
+    int min = 0, max = 0;
+    bool greedy = true;
+    bool behind = false, negate = false;
+    int first_group = 0, group_end = 0;  // capture groups inside a repeat
+    std::vector<Node> children;
+};
+
+bool is_syntax_character(char32_t c) {
+    return c == U'^' || c == U'$' || c == U'\\' || c == U'.' || c == U'*' || c == U'+' ||
+           c == U'?' || c == U'(' || c == U')' || c == U'[' || c == U']' || c == U'{' ||
+           c == U'}' || c == U'|';
+}
+
+// https://tc39.es/ecma262/#prod-ClassSetSyntaxCharacter
+bool is_class_set_syntax_character(char32_t c) {
+    return c == U'(' || c == U')' || c == U'[' || c == U']' || c == U'{' || c == U'}' ||
+           c == U'/' || c == U'-' || c == U'\\' || c == U'|';
+}
+
+// https://tc39.es/ecma262/#prod-ClassSetReservedPunctuator
+bool is_class_set_reserved_punctuator(char32_t c) {
+    return c == U'&' || c == U'-' || c == U'!' || c == U'#' || c == U'%' || c == U',' ||
+           c == U':' || c == U';' || c == U'<' || c == U'=' || c == U'>' || c == U'@' ||
+           c == U'`' || c == U'~';
+}
+
+// https://tc39.es/ecma262/#prod-ClassSetReservedDoublePunctuator
+bool is_double_punctuator_character(char32_t c) {
+    return c == U'&' || c == U'!' || c == U'#' || c == U'$' || c == U'%' || c == U'*' ||
+           c == U'+' || c == U',' || c == U'.' || c == U':' || c == U';' || c == U'<' ||
+           c == U'=' || c == U'>' || c == U'?' || c == U'@' || c == U'^' || c == U'`' ||
+           c == U'~';
+}
+
+int hex_value(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a' + 10);
+    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A' + 10);
+    return -1;
+}
+
+class RegexpParser {
+public:
+    RegexpParser(std::string_view source, bool ignore_case, RegexpProgram& program)
+        : source_(source), ignore_case_(ignore_case), program_(program) {}
+
+    std::expected<Node, ParseError> parse() {
+        prescan_groups();
+        Node root;
+        if (parse_disjunction(root) && peek() != end_of_input) {
+            fail(peek() == U')' ? "unmatched ')'" : "unexpected character");
+        }
+        if (error_) return std::unexpected(ParseError{*error_});
+        program_.capture_count = group_names_.size();
+        return root;
+    }
+
+private:
+    // --- Input ---
+    char32_t peek(std::size_t ahead = 0) const {
+        std::size_t i = position_;
+        char32_t c = end_of_input;
+        for (std::size_t k = 0; k <= ahead; ++k) {
+            if (i >= source_.size()) return end_of_input;
+            c = decode_next(source_, i);
+        }
+        return c;
+    }
+    char32_t next() {
+        if (position_ >= source_.size()) return end_of_input;
+        return decode_next(source_, position_);
+    }
+    bool eat(char32_t c) {
+        if (peek() != c) return false;
+        next();
+        return true;
+    }
+    bool fail(const char* what) {
+        if (!error_) error_ = std::string("invalid regular expression: ") + what;
+        return false;
+    }
+
+    // Counts the capturing groups and records their names before parsing, so that
+    // backreferences may point forward.
+    void prescan_groups() {
+        std::size_t i = 0;
+        int class_depth = 0;
+        while (i < source_.size()) {
+            const char c = source_[i];
+            if (c == '\\') {
+                i += 2;
+                continue;
+            }
+            if (c == '[') ++class_depth;
+            else if (c == ']' && class_depth > 0) --class_depth;
+            else if (c == '(' && class_depth == 0) {
+                const std::string_view rest = source_.substr(i + 1);
+                if (rest.starts_with("?<") && !rest.starts_with("?<=") &&
+                    !rest.starts_with("?<!")) {
+                    const std::size_t close = rest.find('>');
+                    group_names_.emplace_back(
+                        close == std::string_view::npos ? rest.substr(2) : rest.substr(2, close - 2));
+                } else if (!rest.starts_with("?")) {
+                    group_names_.emplace_back();
+                }
+            }
+            ++i;
+        }
+    }
+
+    // --- Disjunction, alternative, term ---
+    bool parse_disjunction(Node& out) {
+        if (++depth_ > max_nesting) return fail("nested too deeply");
+        Node alternative;
+        if (!parse_alternative(alternative)) return false;
+        if (peek() != U'|') {
+            out = std::move(alternative);
+            --depth_;
+            return true;
+        }
+        out.kind = Node::Kind::alternation;
+        out.children.push_back(std::move(alternative));
+        while (eat(U'|')) {
+            Node next_alternative;
+            if (!parse_alternative(next_alternative)) return false;
+            out.children.push_back(std::move(next_alternative));
+        }
+        --depth_;
+        return true;
+    }
+
+    bool parse_alternative(Node& out) {
+        out.kind = Node::Kind::sequence;
+        while (true) {
+            const char32_t c = peek();
+            if (c == end_of_input || c == U'|' || c == U')') return true;
+            if (!parse_term(out)) return false;
+        }
+    }
+
+    bool parse_term(Node& sequence) {
+        const char32_t c = peek();
+        Node atom;
+        // Assertions.
+        if (c == U'^' || c == U'$') {
+            next();
+            atom.kind = c == U'^' ? Node::Kind::assert_begin : Node::Kind::assert_end;
+            sequence.children.push_back(std::move(atom));
+            return reject_quantifier();
+        }
+        if (c == U'\\' && (peek(1) == U'b' || peek(1) == U'B')) {
+            next();
+            atom.kind = next() == U'b' ? Node::Kind::word_boundary : Node::Kind::not_word_boundary;
+            sequence.children.push_back(std::move(atom));
+            return reject_quantifier();
+        }
+        if (c == U'(' && peek(1) == U'?' &&
+            (peek(2) == U'=' || peek(2) == U'!' ||
+             (peek(2) == U'<' && (peek(3) == U'=' || peek(3) == U'!')))) {
+            next(), next();
+            atom.kind = Node::Kind::look;
+            if (eat(U'<')) atom.behind = true;
+            atom.negate = next() == U'!';
+            Node body;
+            if (!parse_disjunction(body)) return false;
+            if (!eat(U')')) return fail("missing ')'");
+            atom.children.push_back(std::move(body));
+            sequence.children.push_back(std::move(atom));
+            return reject_quantifier();
+        }
+        const int first_group = next_group_;
+        if (!parse_atom(atom)) return false;
+        return parse_quantifier(std::move(atom), first_group, sequence);
+    }
+
+    bool reject_quantifier() {
+        const char32_t c = peek();
+        if (c == U'*' || c == U'+' || c == U'?' || c == U'{') return fail("nothing to repeat");
+        return true;
+    }
+
+    bool parse_atom(Node& atom) {
+        const char32_t c = next();
+        switch (c) {
+            case U'.':
+                atom.kind = Node::Kind::any;
+                return true;
+            case U'(': {
+                Node body;
+                if (eat(U'?')) {
+                    if (eat(U':')) {
+                        if (!parse_disjunction(body)) return false;
+                        if (!eat(U')')) return fail("missing ')'");
+                        atom = std::move(body);
+                        return true;
+                    }
+                    if (!eat(U'<')) return fail("invalid group");
+                    if (!parse_group_name()) return false;
+                }
+                atom.kind = Node::Kind::group;
+                atom.index = next_group_++;
+                if (!parse_disjunction(body)) return false;
+                if (!eat(U')')) return fail("missing ')'");
+                atom.children.push_back(std::move(body));
+                return true;
+            }
+            case U'[': {
+                icu::UnicodeSet set;
+                if (!parse_class(set)) return false;
+                return add_class(atom, std::move(set));
+            }
+            case U'\\':
+                return parse_atom_escape(atom);
+            case U'*': case U'+': case U'?': case U'{':
+                return fail("nothing to repeat");
+            case U'}': case U']':
+                return fail("lone quantifier bracket");
+            case end_of_input:
+                return fail("unexpected end");
+            default:
+                set_character(atom, c);
+                return true;
+        }
+    }
+
+    // https://tc39.es/ecma262/#prod-GroupName: the name was recorded by the prescan.
+    bool parse_group_name() {
+        std::string name;
+        bool first = true;
+        while (true) {
+            const char32_t c = next();
+            if (c == U'>') break;
+            if (c == end_of_input || !is_valid_name_code_point(c, first))
+                return fail("invalid group name");
+            append_utf8(name, c);
+            first = false;
+        }
+        if (name.empty()) return fail("invalid group name");
+        int count = 0;
+        for (const std::string& other : group_names_) count += other == name ? 1 : 0;
+        if (count > 1) return fail("duplicate group name");
+        return true;
+    }
+
+    void set_character(Node& atom, char32_t c) {
+        atom.kind = Node::Kind::character;
+        atom.character = ignore_case_ ? static_cast<char32_t>(u_foldCase(
+                                            static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT))
+                                      : c;
+    }
+
+    bool add_class(Node& atom, icu::UnicodeSet set) {
+        set.freeze();
+        atom.kind = Node::Kind::character_class;
+        atom.index = static_cast<int>(program_.classes.size());
+        program_.classes.push_back(std::move(set));
+        return true;
+    }
+
+    bool parse_quantifier(Node atom, int first_group, Node& sequence) {
+        int min = 0, max = 0;
+        switch (peek()) {
+            case U'*': next(), min = 0, max = unbounded; break;
+            case U'+': next(), min = 1, max = unbounded; break;
+            case U'?': next(), min = 0, max = 1; break;
+            case U'{': {
+                next();
+                if (!parse_decimal(min)) return fail("incomplete quantifier");
+                max = min;
+                if (eat(U',')) {
+                    max = unbounded;
+                    if (peek() != U'}' && !parse_decimal(max)) return fail("incomplete quantifier");
+                }
+                if (!eat(U'}')) return fail("incomplete quantifier");
+                if (max < min) return fail("numbers out of order in quantifier");
+                break;
+            }
+            default:
+                sequence.children.push_back(std::move(atom));
+                return true;
+        }
+        Node repeat;
+        repeat.kind = Node::Kind::repeat;
+        repeat.min = min;
+        repeat.max = max;
+        repeat.greedy = !eat(U'?');
+        repeat.first_group = first_group;
+        repeat.group_end = next_group_;
+        repeat.children.push_back(std::move(atom));
+        sequence.children.push_back(std::move(repeat));
+        return true;
+    }
+
+    bool parse_decimal(int& value) {
+        const char32_t first = peek();
+        if (first < U'0' || first > U'9') return false;
+        long long result = 0;
+        while (peek() >= U'0' && peek() <= U'9') {
+            result = result * 10 + static_cast<long long>(next() - U'0');
+            if (result > unbounded) result = unbounded;
+        }
+        value = static_cast<int>(result);
+        return true;
+    }
+
+    // --- Escapes ---
+    bool parse_atom_escape(Node& atom) {
+        const char32_t c = peek();
+        if (c >= U'1' && c <= U'9') {
+            int number = 0;
+            parse_decimal(number);
+            if (number > static_cast<int>(group_names_.size())) return fail("invalid backreference");
+            atom.kind = Node::Kind::backreference;
+            atom.index = number;
+            return true;
+        }
+        if (c == U'k') {
+            next();
+            if (!eat(U'<')) return fail("invalid named reference");
+            std::string name;
+            while (peek() != U'>' && peek() != end_of_input) append_utf8(name, next());
+            if (!eat(U'>')) return fail("invalid named reference");
+            for (std::size_t k = 0; k < group_names_.size(); ++k) {
+                if (!name.empty() && group_names_[k] == name) {
+                    atom.kind = Node::Kind::backreference;
+                    atom.index = static_cast<int>(k + 1);
+                    return true;
+                }
+            }
+            return fail("invalid named reference");
+        }
+        icu::UnicodeSet set;
+        if (parse_character_class_escape(set)) return add_class(atom, std::move(set));
+        if (error_) return false;
+        char32_t character = 0;
+        if (!parse_character_escape(character, false)) return false;
+        set_character(atom, character);
+        return true;
+    }
+
+    // \d \D \s \S \w \W \p{...} \P{...}; returns false without an error when the next
+    // character starts no class escape.
+    bool parse_character_class_escape(icu::UnicodeSet& set) {
+        const char32_t c = peek();
+        UErrorCode status = U_ZERO_ERROR;
+        switch (c) {
+            case U'd': case U'D':
+                set.add(U'0', U'9');
+                break;
+            case U's': case U'S':
+                set.applyPattern(icu::UnicodeString(u"[\\t\\n\\v\\f\\r \\u00A0\\u1680\\u2000-\\u200A"
+                                                    u"\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF]"),
+                                 status);
+                break;
+            case U'w': case U'W':
+                set.add(U'a', U'z').add(U'A', U'Z').add(U'0', U'9').add(U'_');
+                break;
+            case U'p': case U'P':
+                next();
+                return parse_unicode_property(set, c == U'P');
+            default:
+                return false;
+        }
+        next();
+        if (U_FAILURE(status)) return fail("internal class error");
+        if (ignore_case_) close_over_case(set);
+        if (c == U'D' || c == U'S' || c == U'W') set.complement();
+        return true;
+    }
+
+    // https://tc39.es/ecma262/#prod-UnicodePropertyValueExpression, resolved through ICU.
+    bool parse_unicode_property(icu::UnicodeSet& set, bool negated) {
+        if (!eat(U'{')) return fail("invalid property name");
+        std::string name, value;
+        bool has_value = false;
+        while (peek() != U'}' && peek() != end_of_input) {
+            const char32_t c = next();
+            if (c == U'=' && !has_value) {
+                has_value = true;
+                continue;
+            }
+            if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+                  (c >= U'0' && c <= U'9') || c == U'_'))
+                return fail("invalid property name");
+            append_utf8(has_value ? value : name, c);
+        }
+        if (!eat(U'}') || name.empty() || (has_value && value.empty()))
+            return fail("invalid property name");
+        UErrorCode status = U_ZERO_ERROR;
+        if (has_value) {
+            if (name != "General_Category" && name != "gc" && name != "Script" && name != "sc" &&
+                name != "Script_Extensions" && name != "scx")
+                return fail("invalid property name");
+            set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name),
+                                   icu::UnicodeString::fromUTF8(value), status);
+        } else {
+            set.applyPropertyAlias(u"General_Category", icu::UnicodeString::fromUTF8(name),
+                                   status);
+            if (U_FAILURE(status)) {
+                status = U_ZERO_ERROR;
+                set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name), u"", status);
+            }
+        }
+        if (U_FAILURE(status)) return fail("invalid property name");
+        if (ignore_case_) close_over_case(set);
+        if (negated) set.complement();
+        return true;
+    }
+
+    // https://tc39.es/ecma262/#prod-CharacterEscape (after the backslash).
+    bool parse_character_escape(char32_t& out, bool in_class) {
+        const char32_t c = next();
+        switch (c) {
+            case U'f': out = 0x0C; return true;
+            case U'n': out = 0x0A; return true;
+            case U'r': out = 0x0D; return true;
+            case U't': out = 0x09; return true;
+            case U'v': out = 0x0B; return true;
+            case U'c': {
+                const char32_t letter = next();
+                if (!((letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z')))
+                    return fail("invalid control escape");
+                out = letter % 32;
+                return true;
+            }
+            case U'0':
+                if (peek() >= U'0' && peek() <= U'9') return fail("invalid decimal escape");
+                out = 0;
+                return true;
+            case U'x': {
+                const int high = hex_value(next());
+                const int low = hex_value(next());
+                if (high < 0 || low < 0) return fail("invalid hexadecimal escape");
+                out = static_cast<char32_t>(high * 16 + low);
+                return true;
+            }
+            case U'u':
+                return parse_unicode_escape(out);
+            default:
+                break;
+        }
+        if (is_syntax_character(c) || c == U'/') {
+            out = c;
+            return true;
+        }
+        if (in_class && (is_class_set_reserved_punctuator(c) || c == U'b')) {
+            out = c == U'b' ? 0x08 : c;
+            return true;
+        }
+        return fail("invalid escape");
+    }
+
+    bool parse_unicode_escape(char32_t& out) {
+        if (eat(U'{')) {
+            std::uint32_t value = 0;
+            bool any = false;
+            while (peek() != U'}') {
+                const int digit = hex_value(next());
+                if (digit < 0) return fail("invalid Unicode escape");
+                value = value * 16 + static_cast<std::uint32_t>(digit);
+                if (value > 0x10FFFF) return fail("invalid Unicode escape");
+                any = true;
+            }
+            next();
+            if (!any) return fail("invalid Unicode escape");
+            out = value;
+            return true;
+        }
+        auto four_hex = [this](std::uint32_t& value) {
+            value = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int digit = hex_value(peek());
+                if (digit < 0) return false;
+                next();
+                value = value * 16 + static_cast<std::uint32_t>(digit);
+            }
+            return true;
+        };
+        std::uint32_t value = 0;
+        if (!four_hex(value)) return fail("invalid Unicode escape");
+        // A lead surrogate followed by an escaped trail surrogate is one code point.
+        if (value >= 0xD800 && value <= 0xDBFF && peek() == U'\\' && peek(1) == U'u') {
+            const std::size_t saved = position_;
+            next(), next();
+            std::uint32_t trail = 0;
+            if (four_hex(trail) && trail >= 0xDC00 && trail <= 0xDFFF) {
+                value = 0x10000 + ((value - 0xD800) << 10) + (trail - 0xDC00);
+            } else {
+                position_ = saved;
+            }
+        }
+        out = value;
+        return true;
+    }
+
+    // --- Character classes ("v" flag) ---
+    // https://tc39.es/ecma262/#prod-CharacterClass; the "[" has been read.
+    bool parse_class(icu::UnicodeSet& out) {
+        if (++depth_ > max_nesting) return fail("nested too deeply");
+        const bool negated = eat(U'^');
+        if (!parse_class_contents(out)) return false;
+        if (!eat(U']')) return fail("unterminated character class");
+        if (ignore_case_) close_over_case(out);
+        if (negated) out.complement();
+        --depth_;
+        return true;
+    }
+
+    bool parse_class_contents(icu::UnicodeSet& out) {
+        if (peek() == U']') return true;
+        icu::UnicodeSet first;
+        bool first_is_range = false;
+        if (!parse_class_set_operand_or_range(first, first_is_range)) return false;
+        const bool intersection = peek() == U'&' && peek(1) == U'&';
+        const bool subtraction = peek() == U'-' && peek(1) == U'-';
+        if (intersection || subtraction) {
+            if (first_is_range) return fail("invalid set operation in character class");
+            out = std::move(first);
+            const char32_t op = intersection ? U'&' : U'-';
+            while (peek() != U']') {
+                if (!(eat(op) && eat(op))) return fail("invalid set operation in character class");
+                if (op == U'&' && peek() == U'&') return fail("invalid set operation in character class");
+                icu::UnicodeSet operand;
+                bool is_range = false;
+                if (!parse_class_set_operand_or_range(operand, is_range)) return false;
+                if (is_range) return fail("invalid set operation in character class");
+                if (intersection) out.retainAll(operand);
+                else out.removeAll(operand);
+            }
+            return true;
+        }
+        out.addAll(first);
+        while (peek() != U']') {
+            if (peek() == end_of_input) return fail("unterminated character class");
+            if ((peek() == U'&' && peek(1) == U'&') || (peek() == U'-' && peek(1) == U'-'))
+                return fail("invalid set operation in character class");
+            icu::UnicodeSet operand;
+            bool is_range = false;
+            if (!parse_class_set_operand_or_range(operand, is_range)) return false;
+            out.addAll(operand);
+        }
+        return true;
+    }
+
+    // ClassSetOperand, or a ClassSetRange when `is_range` comes back true.
+    bool parse_class_set_operand_or_range(icu::UnicodeSet& out, bool& is_range) {
+        is_range = false;
+        const char32_t c = peek();
+        if (c == end_of_input) return fail("unterminated character class");
+        if (c == U'[') {
+            next();
+            return parse_class(out);
+        }
+        if (c == U'\\') {
+            const std::size_t saved = position_;
+            next();
+            if (parse_character_class_escape(out)) return true;
+            if (error_) return false;
+            if (eat(U'q')) return parse_class_string_disjunction(out);
+            position_ = saved;
+        }
+        char32_t low = 0;
+        if (!parse_class_set_character(low)) return false;
+        if (peek() == U'-' && peek(1) != U'-') {
+            next();
+            char32_t high = 0;
+            if (!parse_class_set_character(high)) return false;
+            if (high < low) return fail("range out of order in character class");
+            out.add(static_cast<UChar32>(low), static_cast<UChar32>(high));
+            if (ignore_case_) close_over_case(out);
+            is_range = true;
+            return true;
+        }
+        out.add(static_cast<UChar32>(low));
+        if (ignore_case_) close_over_case(out);
+        return true;
+    }
+
+    // \q{a|b}: only single code points are supported (a class that matches strings
+    // would need a different matcher).
+    bool parse_class_string_disjunction(icu::UnicodeSet& out) {
+        if (!eat(U'{')) return fail("invalid escape");
+        while (!eat(U'}')) {
+            std::size_t length = 0;
+            while (peek() != U'|' && peek() != U'}') {
+                char32_t c = next();
+                if (c == end_of_input) return fail("unterminated class string disjunction");
+                if (c == U'\\' && !parse_character_escape(c, true)) return false;
+                out.add(static_cast<UChar32>(c));
+                ++length;
+            }
+            if (length != 1) return fail("class strings of other than one character are not supported");
+            eat(U'|');
+        }
+        if (ignore_case_) close_over_case(out);
+        return true;
+    }
+
+    // https://tc39.es/ecma262/#prod-ClassSetCharacter
+    bool parse_class_set_character(char32_t& out) {
+        const char32_t c = peek();
+        if (c == U'\\') {
+            next();
+            return parse_character_escape(out, true);
+        }
+        if (is_double_punctuator_character(c) && peek(1) == c)
+            return fail("invalid set operation in character class");
+        if (c == end_of_input || is_class_set_syntax_character(c))
+            return fail("invalid character in character class");
+        out = next();
+        return true;
+    }
+
+    static void close_over_case(icu::UnicodeSet& set) {
+        set.closeOver(USET_CASE_INSENSITIVE);
+        set.removeAllStrings();
+    }
+
+    std::string_view source_;
+    std::size_t position_ = 0;
+    bool ignore_case_;
+    RegexpProgram& program_;
+    std::vector<std::string> group_names_;  // group k + 1's name, or empty
+    int next_group_ = 1;
+    int depth_ = 0;
+    std::optional<std::string> error_;
+};
+
+// --- Compiler: syntax tree to program ---
+class RegexpCompiler {
+public:
+    explicit RegexpCompiler(RegexpProgram& program) : program_(program) {}
+
+    bool compile(const Node& root) {
+        emit({RegexpOp::save, 0, 0, 0, 0});
+        if (!emit_node(root, false)) return false;
+        emit({RegexpOp::save, 0, 1, 0, 0});
+        emit({RegexpOp::match, 0, 0, 0, 0});
+        return !too_large_;
+    }
+
+private:
+    std::int32_t here() const { return static_cast<std::int32_t>(program_.code.size()); }
+    void emit(RegexpInst inst) {
+        if (program_.code.size() >= max_program_size) {
+            too_large_ = true;
+            return;
+        }
+        program_.code.push_back(inst);
+    }
+    void patch_x(std::int32_t at, std::int32_t target) {
+        if (!too_large_) program_.code[static_cast<std::size_t>(at)].x = target;
+    }
+    void patch_y(std::int32_t at, std::int32_t target) {
+        if (!too_large_) program_.code[static_cast<std::size_t>(at)].y = target;
+    }
+
+    bool emit_node(const Node& node, bool backward) {
+        if (too_large_) return false;
+        const std::uint8_t direction = backward ? RegexpInstFlag::backward : 0;
+        switch (node.kind) {
+            case Node::Kind::empty:
+                return true;
+            case Node::Kind::character:
+                emit({program_.ignore_case ? RegexpOp::character_folded : RegexpOp::character,
+                      direction, 0, 0, node.character});
+                return true;
+            case Node::Kind::character_class:
+                emit({RegexpOp::character_class, direction, node.index, 0, 0});
+                return true;
+            case Node::Kind::any:
+                emit({RegexpOp::any, direction, 0, 0, 0});
+                return true;
+            case Node::Kind::assert_begin:
+                emit({RegexpOp::assert_begin, 0, 0, 0, 0});
+                return true;
+            case Node::Kind::assert_end:
+                emit({RegexpOp::assert_end, 0, 0, 0, 0});
+                return true;
+            case Node::Kind::word_boundary:
+                emit({RegexpOp::word_boundary, 0, 0, 0, 0});
+                return true;
+            case Node::Kind::not_word_boundary:
+                emit({RegexpOp::not_word_boundary, 0, 0, 0, 0});
+                return true;
+            case Node::Kind::backreference:
+                emit({RegexpOp::backreference,
+                      static_cast<std::uint8_t>(direction |
+                                                (program_.ignore_case ? RegexpInstFlag::ignore_case : 0)),
+                      node.index, 0, 0});
+                return true;
+            case Node::Kind::sequence:
+                // Inside a lookbehind the terms are matched right to left.
+                if (backward) {
+                    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
+                        if (!emit_node(*it, backward)) return false;
+                } else {
+                    for (const Node& child : node.children)
+                        if (!emit_node(child, backward)) return false;
+                }
+                return true;
+            case Node::Kind::alternation: {
+                std::vector<std::int32_t> jumps_to_end;
+                for (std::size_t k = 0; k < node.children.size(); ++k) {
+                    const bool last = k + 1 == node.children.size();
+                    std::int32_t split = -1;
+                    if (!last) {
+                        split = here();
+                        emit({RegexpOp::split, 0, split + 1, 0, 0});
+                    }
+                    if (!emit_node(node.children[k], backward)) return false;
+                    if (!last) {
+                        jumps_to_end.push_back(here());
+                        emit({RegexpOp::jump, 0, 0, 0, 0});
+                        patch_y(split, here());
+                    }
+                }
+                for (std::int32_t jump : jumps_to_end) patch_x(jump, here());
+                return true;
+            }
+            case Node::Kind::group: {
+                if (node.index < 0) return emit_node(node.children[0], backward);
+                const std::int32_t open = 2 * node.index, close = open + 1;
+                emit({RegexpOp::save, 0, backward ? close : open, 0, 0});
+                if (!emit_node(node.children[0], backward)) return false;
+                emit({RegexpOp::save, 0, backward ? open : close, 0, 0});
+                return true;
+            }
+            case Node::Kind::look: {
+                const std::int32_t look = here();
+                emit({RegexpOp::look, node.negate ? std::uint8_t{RegexpInstFlag::negate} : std::uint8_t{0},
+                      0, 0, 0});
+                if (!emit_node(node.children[0], node.behind)) return false;
+                emit({RegexpOp::match, 0, 0, 0, 0});
+                patch_y(look, here());
+                return true;
+            }
+            case Node::Kind::repeat:
+                return emit_repeat(node, backward);
+        }
+        return false;
+    }
+
+    // https://tc39.es/ecma262/#sec-runtime-semantics-repeatmatcher-abstract-operation:
+    // captures inside the atom are cleared at each iteration, and once the minimum is
+    // reached an iteration that consumes nothing fails.
+    bool emit_repeat(const Node& node, bool backward) {
+        const Node& atom = node.children[0];
+        const std::int32_t first_slot = 2 * node.first_group, end_slot = 2 * node.group_end;
+        auto emit_iteration_start = [&] {
+            if (end_slot > first_slot)
+                emit({RegexpOp::reset_captures, 0, first_slot, end_slot, 0});
+        };
+        if (node.max == 0) return true;
+        for (int k = 0; k < node.min; ++k) {
+            emit_iteration_start();
+            if (!emit_node(atom, backward)) return false;
+        }
+        if (node.max == node.min) return true;
+        const auto mark = static_cast<std::int32_t>(program_.mark_count++);
+        if (node.max == unbounded) {
+            const std::int32_t loop = here();
+            emit({RegexpOp::split, 0, 0, 0, 0});
+            const std::int32_t body = here();
+            emit({RegexpOp::set_mark, 0, mark, 0, 0});
+            emit_iteration_start();
+            if (!emit_node(atom, backward)) return false;
+            emit({RegexpOp::check_progress, 0, mark, 0, 0});
+            emit({RegexpOp::jump, 0, loop, 0, 0});
+            const std::int32_t exit = here();
+            patch_x(loop, node.greedy ? body : exit);
+            patch_y(loop, node.greedy ? exit : body);
+            return !too_large_;
+        }
+        std::vector<std::int32_t> splits;
+        for (int k = node.min; k < node.max; ++k) {
+            const std::int32_t split = here();
+            splits.push_back(split);
+            emit({RegexpOp::split, 0, 0, 0, 0});
+            patch_x(split, split + 1);
+            emit({RegexpOp::set_mark, 0, mark, 0, 0});
+            emit_iteration_start();
+            if (!emit_node(atom, backward)) return false;
+            emit({RegexpOp::check_progress, 0, mark, 0, 0});
+            if (too_large_) return false;
+        }
+        const std::int32_t exit = here();
+        for (std::int32_t split : splits) {
+            if (node.greedy) {
+                patch_y(split, exit);
+            } else {
+                patch_y(split, split + 1);
+                patch_x(split, exit);
+            }
+        }
+        return !too_large_;
+    }
+
+    RegexpProgram& program_;
+    bool too_large_ = false;
+};
+
+}  // namespace
+
+std::expected<Regexp, ParseError> Regexp::compile(std::string_view source, bool ignore_case) {
+    auto program = std::make_shared<RegexpProgram>();
+    program->ignore_case = ignore_case;
+    auto root = RegexpParser(source, ignore_case, *program).parse();
+    if (!root) return std::unexpected(std::move(root.error()));
+    if (!RegexpCompiler(*program).compile(*root))
+        return std::unexpected(ParseError{"invalid regular expression: too large"});
+    Regexp regexp;
+    regexp.program_ = std::move(program);
+    return regexp;
+}
+
+std::size_t Regexp::capture_count() const noexcept {
+    return program_ ? program_->capture_count : 0;
+}
+
+}  // namespace tallowick::url::pattern

@@ -1,0 +1,162 @@
+#include "open_externally.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "build_settings.h"
+
+extern char** environ;
+
+namespace tallowick {
+namespace {
+
+std::unexpected<OpenError> fail(OpenError::Kind kind, std::string message) {
+    return std::unexpected(OpenError{kind, std::move(message)});
+}
+
+std::string describe_errno(int error) {
+    return std::generic_category().message(error);
+}
+
+// RAII owners for the spawn attributes, so every return path destroys them.
+class FileActions {
+public:
+    FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+    ~FileActions() {
+        if (ok_) posix_spawn_file_actions_destroy(&actions_);
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+    bool ok() const { return ok_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { ok_ = posix_spawnattr_init(&attributes_) == 0; }
+    ~SpawnAttributes() {
+        if (ok_) posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes_; }
+    bool ok() const { return ok_; }
+
+private:
+    posix_spawnattr_t attributes_{};
+    bool ok_ = false;
+};
+
+// Standard input, output and error on the null device; every other descriptor of
+// ours (the web engine's sockets, for one) stays out of the opener and of any
+// browser it leaves running.
+int set_up_descriptors(FileActions& actions) {
+    if (!actions.ok()) return ENOMEM;
+    if (int rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0))
+        return rc;
+    if (int rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0))
+        return rc;
+    if (int rc = posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0))
+        return rc;
+    return posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+}
+
+// The opener starts with no blocked signals and default signal actions, whatever
+// this process has set for itself.
+int set_up_signals(SpawnAttributes& attributes) {
+    if (!attributes.ok()) return ENOMEM;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    if (int rc = posix_spawnattr_setsigmask(attributes.get(), &none)) return rc;
+    if (int rc = posix_spawnattr_setsigdefault(attributes.get(), &all)) return rc;
+    return posix_spawnattr_setflags(attributes.get(),
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+std::expected<void, OpenError> open_externally(std::string_view address,
+                                               std::string_view opener) {
+    // The opener is started by its absolute path, never looked up or run by a shell,
+    // and a NUL byte would silently cut either text short.
+    if (opener.empty() || opener.front() != '/' || opener.contains('\0')) {
+        return fail(OpenError::Kind::invalid_request,
+                    "the URL opener " + quoted(opener) + " is not an absolute path");
+    }
+    if (address.contains('\0')) {
+        return fail(OpenError::Kind::invalid_request,
+                    "the address for " + quoted(opener) + " contains a NUL byte");
+    }
+
+    std::string program(opener);
+    std::string argument(address);
+    FileActions actions;
+    SpawnAttributes attributes;
+    if (int rc = set_up_descriptors(actions); rc != 0) {
+        return fail(OpenError::Kind::start_failed,
+                    "could not prepare to start " + program + ": " + describe_errno(rc));
+    }
+    if (int rc = set_up_signals(attributes); rc != 0) {
+        return fail(OpenError::Kind::start_failed,
+                    "could not prepare to start " + program + ": " + describe_errno(rc));
+    }
+
+    // 1-2. The program with exactly one argument; environment and working directory
+    //      are inherited.
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (int rc = posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv,
+                             environ);
+        rc != 0) {
+        return fail(OpenError::Kind::start_failed,
+                    "could not start " + program + ": " + describe_errno(rc));
+    }
+
+    // 3. Wait for it, however long it takes.
+    int status = 0;
+    while (waitpid(child, &status, 0) == -1) {
+        if (errno != EINTR) {
+            return fail(OpenError::Kind::wait_failed,
+                        "could not wait for " + program + ": " + describe_errno(errno));
+        }
+    }
+
+    // 4. Only a normal exit with status 0 is success.
+    if (WIFEXITED(status)) {
+        if (WEXITSTATUS(status) == 0) return {};
+        return fail(OpenError::Kind::exit_status,
+                    program + " exited with status " + std::to_string(WEXITSTATUS(status)));
+    }
+    if (WIFSIGNALED(status)) {
+        const int number = WTERMSIG(status);
+        const char* name = sigabbrev_np(number);
+        return fail(OpenError::Kind::signal,
+                    program + " was ended by signal " + std::to_string(number) +
+                        (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()));
+    }
+    return fail(OpenError::Kind::wait_failed,
+                program + " ended in an unexpected way (wait status " +
+                    std::to_string(status) + ")");
+}
+
+std::expected<void, OpenError> open_externally(std::string_view address) {
+    return open_externally(address, kUrlOpener);
+}
+
+}  // namespace tallowick

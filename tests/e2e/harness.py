@@ -1,0 +1,668 @@
+"""End-to-end harness: the real program of a test build, in a real window, against a local
+HTTPS server that plays the trading application.
+
+    with App(pages={"/": html("report('loaded', location.href)")}) as app:
+        assert app.wait_report("loaded") == app.origin + "/"
+        app.key("ctrl+q")
+        assert app.wait_exit() == 0
+
+Every launch gets its own X server (Xvfb), its own temporary HOME (XDG directories
+inside) and, when asked for, its own session bus. Everything started here is ended here,
+by process id, and every file made here is removed. Waits are bounded and event-driven.
+
+The test builds, the certificate and the URL-opener stand-in are made by the CTest
+fixture "e2e.prepare"; their paths come from the settings file named by the environment
+variable TALLOWICK_E2E_SETTINGS (set by CTest).
+"""
+
+from __future__ import annotations
+
+import ctypes
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import typing
+from dataclasses import dataclass, field
+from pathlib import Path
+
+DEFAULT_TIMEOUT = 30.0  # seconds; a bound, never a pause
+
+
+def load_settings() -> dict:
+    path = os.environ.get("TALLOWICK_E2E_SETTINGS")
+    if not path:
+        raise RuntimeError(
+            "TALLOWICK_E2E_SETTINGS is not set: run the end-to-end tests through ctest "
+            "(ctest --test-dir build -L e2e)")
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
+
+
+SETTINGS = load_settings()
+
+
+class HarnessError(AssertionError):
+    """A bounded wait ran out, or a process did something the test did not expect."""
+
+
+def wait_until(predicate: typing.Callable[[], typing.Any], timeout: float, what: str,
+               interval: float = 0.05):
+    """Calls `predicate` until it returns something true, and returns that; fails after
+    `timeout` seconds, naming `what` was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+# --- Pages -------------------------------------------------------------------------------
+
+# Defines report(name, value): POSTs JSON to /report/<name> on the page's own origin.
+REPORT_SCRIPT = """
+function report(name, value) {
+  return fetch('/report/' + encodeURIComponent(name), {
+    method: 'POST', keepalive: true,
+    headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify(value === undefined ? null : value)});
+}
+"""
+
+
+def html(script: str = "", body: str = "", head: str = "") -> str:
+    """A small HTML page with `report` defined before `script` runs."""
+    return (f"<!DOCTYPE html><html><head><meta charset='utf-8'><title>Trading</title>{head}"
+            f"<script>{REPORT_SCRIPT}</script></head><body>{body}"
+            f"<script>{script}</script></body></html>")
+
+
+@dataclass
+class Page:
+    body: str | bytes = ""
+    content_type: str = "text/html; charset=utf-8"
+    status: int = 200
+    headers: list[tuple[str, str]] = field(default_factory=list)
+
+
+@dataclass
+class Request:
+    method: str
+    path: str
+    headers: dict[str, str]
+    body: bytes
+
+
+PageSource = typing.Union[str, bytes, Page, typing.Callable[[Request], Page]]
+
+
+# --- The local HTTPS server --------------------------------------------------------------
+
+class TradingServer:
+    """Serves `pages` (path -> page) over HTTPS on 127.0.0.1 at the test origin's port, and
+    collects reports POSTed by pages to /report/<name>."""
+
+    def __init__(self, pages: dict[str, PageSource] | None = None):
+        self.pages: dict[str, PageSource] = dict(pages or {})
+        self.requests: list[Request] = []
+        self._reports: dict[str, list] = {}
+        self._taken: dict[str, int] = {}
+        self._condition = threading.Condition()
+        self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self._context.load_cert_chain(SETTINGS["certificate"], SETTINGS["private_key"])
+        handler = _handler_class(self)
+        try:
+            self._http = _QuietServer((SETTINGS["server_address"], SETTINGS["port"]), handler)
+        except OSError as error:
+            raise HarnessError(
+                f"cannot listen on {SETTINGS['server_address']}:{SETTINGS['port']} ({error}); "
+                "the end-to-end tests need this port: end whatever holds it, or configure "
+                "another with -DTALLOWICK_E2E_PORT=<port>") from error
+        self._thread = threading.Thread(target=self._http.serve_forever, name="https-server",
+                                        daemon=True)
+        self._thread.start()
+
+    @property
+    def origin(self) -> str:
+        return SETTINGS["origin"]
+
+    def close(self) -> None:
+        self._http.shutdown()
+        self._http.server_close()
+        self._thread.join()
+
+    # Reports --------------------------------------------------------------------------
+    def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
+        """The next report called `name` not yet returned by this method."""
+        with self._condition:
+            taken = self._taken.get(name, 0)
+            if not self._condition.wait_for(
+                    lambda: len(self._reports.get(name, [])) > taken, timeout):
+                seen = sorted(self._reports)
+                raise HarnessError(f"timed out after {timeout:g} s waiting for report "
+                                   f"'{name}' (reports so far: {seen})")
+            self._taken[name] = taken + 1
+            return self._reports[name][taken]
+
+    def reports(self, name: str) -> list:
+        with self._condition:
+            return list(self._reports.get(name, []))
+
+    def requests_for(self, path: str, method: str = "GET") -> list[Request]:
+        with self._condition:
+            return [r for r in self.requests if r.path == path and r.method == method]
+
+    # Serving --------------------------------------------------------------------------
+    def _record(self, request: Request) -> None:
+        with self._condition:
+            self.requests.append(request)
+            if request.method == "POST" and request.path.startswith("/report/"):
+                name = request.path[len("/report/"):]
+                try:
+                    value = json.loads(request.body.decode("utf-8") or "null")
+                except ValueError:
+                    value = request.body.decode("utf-8", "replace")
+                self._reports.setdefault(name, []).append(value)
+            self._condition.notify_all()
+
+    def _page_for(self, request: Request) -> Page:
+        if request.method == "POST" and request.path.startswith("/report/"):
+            return Page(status=204)
+        source = self.pages.get(request.path.split("?", 1)[0])
+        if source is None:
+            return Page("not found", "text/plain", 404)
+        if callable(source):
+            return source(request)
+        if isinstance(source, Page):
+            return source
+        return Page(source)
+
+    def _wrap(self, connection):
+        return self._context.wrap_socket(connection, server_side=True)
+
+
+def _handler_class(server: TradingServer):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def setup(self):
+            # The TLS handshake runs here, on the connection's own thread.
+            self.request = server._wrap(self.request)
+            super().setup()
+
+        def _serve(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            request = Request(self.command, self.path, dict(self.headers.items()),
+                              self.rfile.read(length) if length else b"")
+            server._record(request)
+            page = server._page_for(request)
+            body = page.body.encode("utf-8") if isinstance(page.body, str) else page.body
+            self.send_response(page.status)
+            if page.status != 204:
+                self.send_header("Content-Type", page.content_type)
+                self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-store")
+            for name, value in page.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            if page.status != 204 and self.command != "HEAD":
+                self.wfile.write(body)
+
+        do_GET = do_POST = do_HEAD = _serve
+
+        def log_message(self, *args):
+            pass
+
+        def handle_one_request(self):
+            try:
+                super().handle_one_request()
+            except (ConnectionError, ssl.SSLError, TimeoutError):
+                self.close_connection = True
+
+    return Handler
+
+
+class _QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that drops its connection (e.g. at exit) is no test failure
+
+
+# --- Processes ---------------------------------------------------------------------------
+
+def _start_time(pid: int) -> str | None:
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as file:
+            # Field 22 (start time); the command name in field 2 may contain spaces.
+            return file.read().rsplit(")", 1)[1].split()[19]
+    except (OSError, IndexError):
+        return None
+
+
+def descendants(pid: int) -> dict[int, str]:
+    """Processes below `pid` (children, grandchildren...), with their start times, so that
+    a reused process id is never mistaken for one of ours."""
+    children: dict[int, list[int]] = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8") as file:
+                parent = int(file.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found: dict[int, str] = {}
+    stack = list(children.get(pid, []))
+    while stack:
+        child = stack.pop()
+        start = _start_time(child)
+        if start is not None:
+            found[child] = start
+        stack.extend(children.get(child, []))
+    return found
+
+
+def _alive(pid: int, start: str) -> bool:
+    return _start_time(pid) == start
+
+
+def end_processes(processes: dict[int, str], grace: float = 5.0) -> None:
+    """Waits up to `grace` seconds for `processes` to end by themselves, then ends the
+    rest by process id (SIGTERM, then SIGKILL)."""
+    try:
+        wait_until(lambda: not any(_alive(p, s) for p, s in processes.items()), grace,
+                   "child processes to end")
+        return
+    except HarnessError:
+        pass
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid, start in processes.items():
+            if _alive(pid, start):
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+        try:
+            wait_until(lambda: not any(_alive(p, s) for p, s in processes.items()), 3.0,
+                       "child processes to end after a signal")
+            return
+        except HarnessError:
+            continue
+
+
+def stop_process(process: subprocess.Popen, timeout: float = 5.0) -> None:
+    """Ends a process we started (and whatever it started), by process id."""
+    if process.poll() is None:
+        below = descendants(process.pid)
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        end_processes(below, grace=timeout)
+
+
+class Display:
+    """A virtual X server of our own (Xvfb), on a display number it picks itself."""
+
+    def __init__(self, width: int = 1920, height: int = 1080):
+        read_end, write_end = os.pipe()
+        self._process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end, encoding="ascii") as pipe:
+            number = pipe.readline().strip()  # written once the server accepts clients
+        if not number:
+            self._process.kill()
+            self._process.wait()
+            raise HarnessError("Xvfb did not start")
+        self.name = f":{number}"
+
+    def env(self) -> dict[str, str]:
+        return {"DISPLAY": self.name}
+
+    def run(self, *command: str, check: bool = True) -> str:
+        """Runs an X client (xdotool, xwininfo, xprop...) on this display."""
+        result = subprocess.run(list(command), env={**os.environ, "DISPLAY": self.name},
+                                capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if check and result.returncode != 0:
+            raise HarnessError(f"{' '.join(command)} failed ({result.returncode}): "
+                               f"{result.stderr.strip()}")
+        return result.stdout
+
+    def screenshot(self, path: str | Path) -> None:
+        self.run("import", "-display", self.name, "-window", "root", str(path))
+
+    def close(self) -> None:
+        stop_process(self._process)
+
+
+class SessionBus:
+    """A D-Bus session bus of our own. It activates no services, so nothing is started
+    behind our back."""
+
+    CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+    def __init__(self, directory: Path):
+        directory.mkdir(mode=0o700, exist_ok=True)
+        config = directory / "session.conf"
+        config.write_text(self.CONFIG.format(dir=directory), encoding="utf-8")
+        self._process = subprocess.Popen(
+            ["dbus-daemon", "--nofork", f"--config-file={config}", "--print-address=1"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        self.address = self._process.stdout.readline().strip()
+        if not self.address:
+            self._process.wait()
+            raise HarnessError("dbus-daemon did not start")
+
+    def env(self) -> dict[str, str]:
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def close(self) -> None:
+        stop_process(self._process)
+        self._process.stdout.close()
+
+
+# --- The URL-opener stand-in ---------------------------------------------------------------
+
+class UrlOpener:
+    """The test build's URL opener records the arguments of each call, one JSON list per
+    line, and exits with the status the test chose (0 unless set)."""
+
+    def __init__(self):
+        self.record = Path(SETTINGS["opener"]["record"])
+        self.status_file = Path(SETTINGS["opener"]["status"])
+        self.reset()
+
+    def reset(self) -> None:
+        self.record.unlink(missing_ok=True)
+        self.status_file.unlink(missing_ok=True)
+
+    def set_status(self, status: int) -> None:
+        self.status_file.write_text(str(status), encoding="ascii")
+
+    def calls(self) -> list[list[str]]:
+        if not self.record.exists():
+            return []
+        return [json.loads(line) for line in self.record.read_text("utf-8").splitlines()]
+
+    def wait_calls(self, count: int, timeout: float = DEFAULT_TIMEOUT) -> list[list[str]]:
+        return wait_until(lambda: (c := self.calls()) and len(c) >= count and c, timeout,
+                          f"{count} call(s) of the URL opener")
+
+
+# --- The application -----------------------------------------------------------------------
+
+class Session:
+    """What launches share: the server, the display, a temporary HOME (so website data
+    lives as long as the session), the opener's record and, if asked, a session bus."""
+
+    def __init__(self, pages: dict[str, PageSource] | None = None, bus: bool = False):
+        self._closers: list[typing.Callable[[], None]] = []
+        try:
+            self.home = Path(tempfile.mkdtemp(prefix="tallowick-e2e-"))
+            self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
+            self.opener = UrlOpener()
+            self._closers.append(self.opener.reset)
+            self.server = TradingServer(pages)
+            self._closers.append(self.server.close)
+            self.display = Display()
+            self._closers.append(self.display.close)
+            self.bus = SessionBus(self.home / ".bus") if bus else None
+            if self.bus:
+                self._closers.append(self.bus.close)
+        except BaseException:
+            self.close()
+            raise
+
+    @property
+    def origin(self) -> str:
+        return SETTINGS["origin"]
+
+    @property
+    def data_dir(self) -> Path:
+        return self.home / ".local" / "share"
+
+    @property
+    def cache_dir(self) -> Path:
+        return self.home / ".cache"
+
+    def env(self) -> dict[str, str]:
+        runtime = self.home / ".runtime"
+        runtime.mkdir(mode=0o700, exist_ok=True)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "XDG_DATA_HOME": str(self.data_dir),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_CACHE_HOME": str(self.cache_dir),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "LANG": "C.UTF-8",
+            **self.display.env(),
+        }
+        if self.bus:
+            env.update(self.bus.env())
+        return env
+
+    def launch(self, build: str = "app", wait_for_window: bool = True) -> "App":
+        return App(session=self, build=build, wait_for_window=wait_for_window)
+
+    def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
+        return self.server.wait_report(name, timeout)
+
+    def visible_windows(self) -> list[str]:
+        out = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tallowick$",
+                               check=False)
+        return out.split()
+
+    def close(self) -> None:
+        while self._closers:
+            closer = self._closers.pop()
+            try:
+                closer()
+            except Exception:  # keep closing the rest
+                pass
+
+    def __enter__(self) -> "Session":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+
+class App:
+    """One run of a test build. Given no session it makes its own (with `pages`)."""
+
+    def __init__(self, pages: dict[str, PageSource] | None = None, *,
+                 session: Session | None = None, build: str = "app", bus: bool = False,
+                 wait_for_window: bool = True):
+        self._own_session = session is None
+        self.session = session or Session(pages, bus=bus)
+        if pages and not self._own_session:
+            self.session.server.pages.update(pages)
+        self.binary = SETTINGS["builds"][build]
+        self._output_dir = Path(tempfile.mkdtemp(prefix="tallowick-e2e-output-"))
+        self._stdout = open(self._output_dir / "stdout", "wb")
+        self._stderr = open(self._output_dir / "stderr", "wb")
+        self.window: str | None = None
+        self._children: dict[int, str] = {}
+        self.process = subprocess.Popen(
+            [self.binary], cwd=self.session.home, env=self.session.env(),
+            stdin=subprocess.DEVNULL, stdout=self._stdout, stderr=self._stderr)
+        try:
+            if wait_for_window:
+                self.window = self.wait_window()
+        except BaseException:
+            self.close()
+            raise
+
+    # Shortcuts -------------------------------------------------------------------------
+    @property
+    def origin(self) -> str:
+        return self.session.origin
+
+    @property
+    def server(self) -> TradingServer:
+        return self.session.server
+
+    @property
+    def display(self) -> Display:
+        return self.session.display
+
+    @property
+    def opener(self) -> UrlOpener:
+        return self.session.opener
+
+    def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
+        return self.session.server.wait_report(name, timeout)
+
+    # The process -----------------------------------------------------------------------
+    @property
+    def stderr(self) -> str:
+        self._stderr.flush()
+        return (self._output_dir / "stderr").read_text("utf-8", "replace")
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
+        """The exit status (negative: ended by that signal)."""
+        self._remember_children()
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"the program did not end within {timeout:g} s") from None
+
+    def _remember_children(self) -> None:
+        if self.running():
+            self._children.update(descendants(self.process.pid))
+
+    def close(self) -> None:
+        self._remember_children()
+        stop_process(self.process)
+        # WebKit's processes end by themselves once the program has gone.
+        end_processes(self._children)
+        self._stdout.close()
+        self._stderr.close()
+        shutil.rmtree(self._output_dir, ignore_errors=True)
+        if self._own_session:
+            self.session.close()
+
+    def __enter__(self) -> "App":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    # The window ------------------------------------------------------------------------
+    def wait_window(self, timeout: float = DEFAULT_TIMEOUT) -> str:
+        def shown():
+            if not self.running():
+                raise HarnessError(f"the program ended ({self.process.returncode}) before "
+                                   f"showing its window; standard error:\n{self.stderr}")
+            found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                     str(self.process.pid), check=False).split()
+            return found[0] if found else None
+        window = wait_until(shown, timeout, "the program's window")
+        self._remember_children()
+        return window
+
+    def geometry(self) -> dict[str, int]:
+        """The window's position and size on the screen, as xwininfo reports them."""
+        out = self.display.run("xwininfo", "-id", self.window)
+        fields = {
+            "x": r"Absolute upper-left X:\s+(-?\d+)", "y": r"Absolute upper-left Y:\s+(-?\d+)",
+            "width": r"Width:\s+(\d+)", "height": r"Height:\s+(\d+)"}
+        return {key: int(re.search(pattern, out).group(1)) for key, pattern in fields.items()}
+
+    def title(self) -> str:
+        out = self.display.run("xprop", "-id", self.window, "_NET_WM_NAME")
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1) if match else ""
+
+    def key(self, *keys: str) -> None:
+        """Presses keys as a person would (XTEST), e.g. key("ctrl+q")."""
+        self.display.run("xdotool", "key", *keys)
+
+    def type(self, text: str) -> None:
+        self.display.run("xdotool", "type", "--delay", "20", text)
+
+    def click(self, x: int, y: int, button: int = 1) -> None:
+        """Clicks at window coordinates."""
+        self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y),
+                         "click", str(button))
+
+    def resize(self, width: int, height: int) -> None:
+        self.display.run("xdotool", "windowsize", self.window, str(width), str(height))
+
+    def request_close(self) -> None:
+        """Asks the window to close, as a window manager's close button does
+        (WM_DELETE_WINDOW)."""
+        send_delete_window(self.display.name, int(self.window))
+
+
+# --- X11 client message, for what a window manager would send -----------------------------
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name: str, window: int) -> None:
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise HarnessError(f"cannot open X display {display_name}")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)

@@ -1,0 +1,69 @@
+# Script mode (cmake -P), run by the CTest fixture "e2e.prepare": makes the test server's
+# certificate, the URL-opener stand-in, and the test builds of the program, each in its
+# own build tree configured by cache variables only. Re-running only rebuilds what changed.
+#
+# Inputs: SOURCE_DIR, E2E_DIR, ORIGIN, HOST, PYTHON, GENERATOR, BUILD_TYPE, C_COMPILER,
+# CXX_COMPILER.
+
+foreach(input SOURCE_DIR E2E_DIR ORIGIN HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER CXX_COMPILER)
+  if(NOT DEFINED ${input})
+    message(FATAL_ERROR "prepare_builds.cmake needs -D${input}=...")
+  endif()
+endforeach()
+
+function(run_step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result})")
+  endif()
+endfunction()
+
+# --- The certificate: self-signed, for exactly the test origin's host ---
+set(tls_dir ${E2E_DIR}/tls)
+set(certificate ${tls_dir}/certificate.pem)
+set(private_key ${tls_dir}/private-key.pem)
+if(NOT EXISTS ${certificate} OR NOT EXISTS ${private_key})
+  file(MAKE_DIRECTORY ${tls_dir})
+  if(HOST MATCHES "^[0-9.]+$")
+    set(alt_name "IP:${HOST}")
+  else()
+    set(alt_name "DNS:${HOST}")
+  endif()
+  run_step("Making the test certificate"
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes
+            -keyout ${private_key} -out ${certificate} -days 3650 -subj /CN=${HOST}
+            -addext subjectAltName=${alt_name})
+endif()
+
+# --- The URL-opener stand-in ---
+set(opener_dir ${E2E_DIR}/opener)
+set(RECORD ${opener_dir}/record.jsonl)
+set(STATUS ${opener_dir}/status)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/url_opener.py.in ${opener_dir}/url-opener @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# --- The test builds ---
+# name, then the cache variables that differ from the common ones.
+set(common_settings
+  -DTALLOWICK_TRADING_ORIGIN=${ORIGIN}
+  -DTALLOWICK_URL_OPENER=${opener_dir}/url-opener
+  -DTALLOWICK_TEST_CERTIFICATE=${certificate}
+  -DTALLOWICK_BUILD_TESTS=OFF
+  -DTALLOWICK_BUILD_BENCHMARKS=OFF
+  -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+  -DCMAKE_C_COMPILER=${C_COMPILER}
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+set(variants "app" "bad-version")
+set(settings_app "")
+set(settings_bad-version "-DTALLOWICK_VERSION=1.0")
+
+foreach(variant ${variants})
+  set(tree ${E2E_DIR}/${variant})
+  message(STATUS "Test build '${variant}' in ${tree}")
+  run_step("Configuring the test build '${variant}'"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${tree} -G ${GENERATOR} ${common_settings}
+                     ${settings_${variant}})
+  run_step("Building the test build '${variant}'"
+    ${CMAKE_COMMAND} --build ${tree} --target tallowick)
+endforeach()

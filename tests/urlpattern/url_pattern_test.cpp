@@ -1,0 +1,188 @@
+// The URL Pattern API as the access rules use it: create() from a constructor string and
+// test() against a parsed URL, plus its errors and the exec() results the WPT data does
+// not reach through a Url.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "url_pattern.h"
+
+namespace tallowick::url {
+namespace {
+
+struct TestCase {
+    const char* name;
+    const char* pattern;
+    const char* url;
+    bool matches;
+    IgnoreCase ignore_case = IgnoreCase::no;
+};
+
+const TestCase test_cases[] = {
+    // An origin with a path wildcard: any path, but only this scheme, host and port.
+    {"OriginAnyPath", "https://trade.tallowick.com/*", "https://trade.tallowick.com/a/b?c#d", true},
+    {"DefaultPortWrittenOut", "https://trade.tallowick.com/*", "https://trade.tallowick.com:443/", true},
+    {"OtherPort", "https://trade.tallowick.com/*", "https://trade.tallowick.com:8443/", false},
+    {"OtherScheme", "https://trade.tallowick.com/*", "http://trade.tallowick.com/", false},
+    {"HostInPath", "https://trade.tallowick.com/*", "https://evil.example/trade.tallowick.com/", false},
+    {"HostAsPrefix", "https://trade.tallowick.com/*", "https://trade.tallowick.com.evil.example/", false},
+    {"HostAsUserinfo", "https://trade.tallowick.com/*", "https://trade.tallowick.com@evil.example/", false},
+    {"CredentialsAreWildcards", "https://trade.tallowick.com/*", "https://u:p@trade.tallowick.com/", true},
+    // Without a path the pattern still covers every path, search and hash.
+    {"OriginOnly", "https://trade.tallowick.com", "https://trade.tallowick.com/x?y#z", true},
+    // Host wildcards: "*" crosses dots, a named group does not.
+    {"SubdomainWildcard", "https://*.tallowick.com/*", "https://a.b.tallowick.com/", true},
+    {"SubdomainWildcardNeedsSubdomain", "https://*.tallowick.com/*", "https://tallowick.com/", false},
+    {"SubdomainWildcardSuffixOnly", "https://*.tallowick.com/*", "https://tallowick.com.evil.example/", false},
+    {"NamedSegmentOneLabel", "https://:sub.tallowick.com/*", "https://a.tallowick.com/", true},
+    {"NamedSegmentNotTwoLabels", "https://:sub.tallowick.com/*", "https://a.b.tallowick.com/", false},
+    {"AnyPort", "https://trade.tallowick.com:*/*", "https://trade.tallowick.com:8443/", true},
+    // Canonicalisation: the pattern's fixed text is written as the URL parser writes it.
+    {"HostCaseFolded", "https://Trade.Tallowick.COM/*", "https://trade.tallowick.com/", true},
+    {"IdnHost", "https://caf\xC3\xA9.example/*", "https://xn--caf-dma.example/", true},
+    {"PathPercentEncoded", "https://example.com/a b", "https://example.com/a%20b", true},
+    {"PathDotSegments", "https://example.com/a/../b", "https://example.com/b", true},
+    // Case in the path matters unless the pattern ignores case.
+    {"PathCaseSensitive", "https://example.com/Foo", "https://example.com/foo", false},
+    {"PathIgnoreCase", "https://example.com/Foo", "https://example.com/foo", true, IgnoreCase::yes},
+    // Custom regular expressions take the general matcher.
+    {"RegexpGroup", "https://example.com/api/:version(v\\d+)/*", "https://example.com/api/v2/x", true},
+    {"RegexpGroupRejects", "https://example.com/api/:version(v\\d+)/*", "https://example.com/api/vx/x", false},
+    {"OptionalSegment", "https://example.com/products/:id?", "https://example.com/products", true},
+    {"OptionalSegmentNoTrailingSlash", "https://example.com/products/:id?", "https://example.com/products/", false},
+    // Non-special schemes have opaque paths.
+    {"OpaquePath", "data\\:text/plain,*", "data:text/plain,hello", true},
+    {"Ipv6Host", "http://[\\:\\:1]/*", "http://[::1]/x", true},
+};
+
+class UrlPatternTestUrl : public testing::TestWithParam<TestCase> {};
+
+TEST_P(UrlPatternTestUrl, MatchesAsTheStandardSays) {
+    const TestCase& c = GetParam();
+    auto pattern = UrlPattern::create(c.pattern, std::nullopt, c.ignore_case);
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    auto url = parse(c.url);
+    ASSERT_TRUE(url.has_value()) << c.url << ": " << url.error().message;
+    EXPECT_EQ(pattern->test(*url), c.matches);
+    // The string form of test() agrees with the Url form.
+    auto by_string = pattern->test(UrlPatternInput(std::string(c.url)));
+    ASSERT_TRUE(by_string.has_value());
+    EXPECT_EQ(*by_string, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlPatternTestUrl, testing::ValuesIn(test_cases),
+                         [](const testing::TestParamInfo<TestCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(UrlPatternCreate, ConstructorStringComponents) {
+    auto pattern = UrlPattern::create("https://*.example.com:8080/foo/:id");
+    ASSERT_TRUE(pattern.has_value());
+    EXPECT_EQ(pattern->protocol(), "https");
+    EXPECT_EQ(pattern->username(), "*");
+    EXPECT_EQ(pattern->password(), "*");
+    EXPECT_EQ(pattern->hostname(), "*.example.com");
+    EXPECT_EQ(pattern->port(), "8080");
+    EXPECT_EQ(pattern->pathname(), "/foo/:id");
+    EXPECT_EQ(pattern->search(), "*");
+    EXPECT_EQ(pattern->hash(), "*");
+    EXPECT_FALSE(pattern->has_regexp_groups());
+    EXPECT_TRUE(UrlPattern::create("https://example.com/:id(\\d+)")->has_regexp_groups());
+}
+
+struct CreateErrorCase {
+    const char* name;
+    std::string pattern;
+};
+
+const CreateErrorCase create_error_cases[] = {
+    {"RelativeWithoutBase", "/foo/*"},
+    {"BadRegexp", "https://example.com/:id(\\m)"},
+    {"UnbalancedGroup", "https://example.com/{foo"},
+    {"DuplicateName", "https://example.com/:a/:a"},
+    {"BadHostname", "https://exa mple.com/"},
+    {"BadPort", "https://example.com:99999/"},
+    {"NonAsciiRegexp", "https://example.com/(caf\xC3\xA9)"},
+};
+
+class UrlPatternCreateError : public testing::TestWithParam<CreateErrorCase> {};
+
+TEST_P(UrlPatternCreateError, FailsWithAMessage) {
+    auto pattern = UrlPattern::create(GetParam().pattern);
+    ASSERT_FALSE(pattern.has_value());
+    EXPECT_FALSE(pattern.error().message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlPatternCreateError, testing::ValuesIn(create_error_cases),
+                         [](const testing::TestParamInfo<CreateErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(UrlPatternCreate, InitWithBaseUrlIsAnError) {
+    UrlPatternInit init;
+    init.pathname = "/foo";
+    EXPECT_FALSE(UrlPattern::create_from_input(init, "https://example.com", IgnoreCase::no));
+    // The same base URL inside the init is fine.
+    init.base_url = "https://example.com";
+    auto pattern = UrlPattern::create(init);
+    ASSERT_TRUE(pattern.has_value());
+    EXPECT_EQ(pattern->hostname(), "example.com");
+}
+
+TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
+    // The bytes are read as U+FFFD (a USVString), which the path then percent-encodes.
+    auto pattern = UrlPattern::create("https://example.com/\xFF");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->pathname(), "/%EF%BF%BD");
+}
+
+TEST(UrlPatternMatch, ErrorsAndNonMatchesAreDistinct) {
+    auto pattern = UrlPattern::create("https://example.com/*");
+    ASSERT_TRUE(pattern.has_value());
+    // An init with a base URL is the caller's error ...
+    UrlPatternInit init;
+    init.pathname = "/x";
+    EXPECT_FALSE(pattern->test(init, "https://example.com").has_value());
+    // ... while an address that does not parse simply does not match.
+    auto unparsable = pattern->exec(UrlPatternInput(std::string("https://exa mple.com/")));
+    ASSERT_TRUE(unparsable.has_value());
+    EXPECT_FALSE(unparsable->has_value());
+    auto bad_base = pattern->exec(UrlPatternInput(std::string("/x")), "not a url");
+    ASSERT_TRUE(bad_base.has_value());
+    EXPECT_FALSE(bad_base->has_value());
+}
+
+TEST(UrlPatternMatch, ExecOfAUrlGivesGroups) {
+    auto pattern = UrlPattern::create("https://:sub.example.com/:section/*");
+    ASSERT_TRUE(pattern.has_value());
+    auto url = parse("https://docs.example.com/guide/intro/start");
+    ASSERT_TRUE(url.has_value());
+    auto result = pattern->exec(*url);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->inputs.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(result->inputs[0]), "https://docs.example.com/guide/intro/start");
+    ASSERT_EQ(result->hostname.groups.size(), 1u);
+    EXPECT_EQ(result->hostname.groups[0].first, "sub");
+    EXPECT_EQ(result->hostname.groups[0].second, "docs");
+    ASSERT_EQ(result->pathname.groups.size(), 2u);
+    EXPECT_EQ(result->pathname.groups[0].second, "guide");
+    EXPECT_EQ(result->pathname.groups[1].first, "0");
+    EXPECT_EQ(result->pathname.groups[1].second, "intro/start");
+    EXPECT_FALSE(pattern->exec(*parse("https://example.com/guide/x")).has_value());
+}
+
+TEST(UrlPatternMatch, CopiesShareTheCompiledPattern) {
+    auto url = parse("https://example.com/a");
+    ASSERT_TRUE(url.has_value());
+    std::optional<UrlPattern> copy;
+    {
+        auto pattern = UrlPattern::create("https://example.com/*");
+        ASSERT_TRUE(pattern.has_value());
+        copy = *pattern;
+    }
+    EXPECT_TRUE(copy->test(*url));
+}
+
+}  // namespace
+}  // namespace tallowick::url
