@@ -49,8 +49,7 @@ BENCHMARK_CAPTURE(BM_AuthorizeBridgeCall, allowed, kAllowedKey,
                   "https://trade.tallowick.com/markets/eth");
 BENCHMARK_CAPTURE(BM_AuthorizeBridgeCall, refused, kRefusedKey,
                   "https://trade.tallowick.com/markets/eth");
-BENCHMARK_CAPTURE(BM_AuthorizeBridgeCall, refused_remote, kAllowedKey,
-                  "https://example.org/");
+BENCHMARK_CAPTURE(BM_AuthorizeBridgeCall, refused_remote, kAllowedKey, "https://example.org/");
 
 }  // namespace
 }  // namespace tallowick

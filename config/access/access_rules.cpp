@@ -4,16 +4,15 @@ namespace tallowick {
 
 AccessRules::AccessRules() : lock_(std::make_unique<std::mutex>()) {}
 
-AccessRules::AccessRules(PermissionCatalogue catalogue, AccessTables tables,
-                         AccessContext context)
+AccessRules::AccessRules(PermissionCatalogue catalogue, AccessTables tables, AccessContext context)
     : lock_(std::make_unique<std::mutex>()),
       catalogue_(std::move(catalogue)),
       tables_(std::move(tables)),
       context_(std::move(context)) {}
 
-std::expected<AccessRules, AccessError> build_access_rules(
-    const url::Url& front_end_address, std::span<const Capability> capabilities,
-    ShellSchemes schemes) {
+std::expected<AccessRules, AccessError> build_access_rules(const url::Url& front_end_address,
+                                                           std::span<const Capability> capabilities,
+                                                           ShellSchemes schemes) {
     PermissionCatalogue catalogue = make_permission_catalogue();
     auto tables = resolve_capabilities(catalogue, capabilities);
     if (!tables) return std::unexpected(std::move(tables.error()));
@@ -41,8 +40,7 @@ RequestOrigin classify_request_origin(const AccessRules& rules, const url::Url& 
 }
 
 AccessDecision check_command_access(const AccessRules& rules, std::string_view key,
-                                    std::string_view window_label,
-                                    std::string_view webview_label,
+                                    std::string_view window_label, std::string_view webview_label,
                                     const RequestOrigin& origin) {
     return rules.with_lock([&](const AccessTables& tables, const AccessContext&) {
         return check_command_access(tables, key, window_label, webview_label, origin);

@@ -45,8 +45,7 @@ BridgeAccess authorize_bridge_call(const AccessRules& rules, std::string_view ke
                                    std::string_view window_label, std::string_view webview_label,
                                    std::string_view origin_text) {
     const auto origin_url = url::parse(origin_text);
-    return authorize(rules, key, window_label, webview_label,
-                     origin_url ? &*origin_url : nullptr);
+    return authorize(rules, key, window_label, webview_label, origin_url ? &*origin_url : nullptr);
 }
 
 }  // namespace tallowick

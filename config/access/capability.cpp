@@ -60,7 +60,8 @@ public:
 
 private:
     [[nodiscard]] std::unexpected<AccessError> fail(const std::string& what) const {
-        return std::unexpected(AccessError{"capability \"" + capability_.identifier + "\": " + what});
+        return std::unexpected(
+            AccessError{"capability \"" + capability_.identifier + "\": " + what});
     }
 
     const PermissionCatalogue& catalogue_;

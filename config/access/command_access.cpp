@@ -26,8 +26,7 @@ bool passes_labels(const CommandGrant& grant, std::string_view window_label,
 }  // namespace
 
 AccessDecision check_command_access(const AccessTables& tables, std::string_view key,
-                                    std::string_view window_label,
-                                    std::string_view webview_label,
+                                    std::string_view window_label, std::string_view webview_label,
                                     const RequestOrigin& origin) {
     // 1. Denials.
     if (const auto denial = tables.denials.find(key); denial != tables.denials.end()) {

@@ -28,8 +28,7 @@ using AccessDecision = std::expected<std::vector<GrantRef>, AccessRefusal>;
 //    b. the label test: a web view label pattern matches the web view's label, or a
 //       window label pattern matches the window's label.
 // 4. Allowed with the kept grants if there are any; refused otherwise.
-[[nodiscard]] AccessDecision check_command_access(const AccessTables& tables,
-                                                  std::string_view key,
+[[nodiscard]] AccessDecision check_command_access(const AccessTables& tables, std::string_view key,
                                                   std::string_view window_label,
                                                   std::string_view webview_label,
                                                   const RequestOrigin& origin);

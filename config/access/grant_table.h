@@ -1,11 +1,10 @@
 #pragma once
 // Grants: which pages, in which windows and web views, may call which command key.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -219,8 +219,8 @@ constexpr bool sorted_by_name(std::span<const OperationEntry> operations) {
 }
 
 constexpr std::size_t count_in_default(std::span<const OperationEntry> operations) {
-    return static_cast<std::size_t>(std::ranges::count(operations, kInDefault,
-                                                       &OperationEntry::default_set));
+    return static_cast<std::size_t>(
+        std::ranges::count(operations, kInDefault, &OperationEntry::default_set));
 }
 
 // Sorted without repeats, so every operation (and every key built from it) is unique.
@@ -273,9 +273,10 @@ PermissionCatalogue make_permission_catalogue() {
         CatalogueEntry entry;
         PermissionSet group_default{std::string(kDefaultSetName), {}};
         for (const OperationEntry& operation : group.operations) {
-            for (const PermissionEffect effect : {PermissionEffect::allow, PermissionEffect::deny}) {
-                entry.permissions.push_back({permission_identifier(effect, operation.name),
-                                             effect, std::string(operation.name)});
+            for (const PermissionEffect effect :
+                 {PermissionEffect::allow, PermissionEffect::deny}) {
+                entry.permissions.push_back({permission_identifier(effect, operation.name), effect,
+                                             std::string(operation.name)});
             }
             if (operation.default_set == kInDefault) {
                 group_default.members.push_back(

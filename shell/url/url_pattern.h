@@ -18,8 +18,8 @@ enum class IgnoreCase : bool { no, yes };
 
 // https://urlpattern.spec.whatwg.org/#dictdef-urlpatterninit
 struct UrlPatternInit {
-    std::optional<std::string> protocol, username, password, hostname, port, pathname,
-        search, hash, base_url;
+    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
+        base_url;
 
     friend bool operator==(const UrlPatternInit&, const UrlPatternInit&) = default;
 };
@@ -38,8 +38,7 @@ struct UrlPatternComponentResult {
 // https://urlpattern.spec.whatwg.org/#dictdef-urlpatternresult
 struct UrlPatternResult {
     std::vector<UrlPatternInput> inputs;
-    UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search,
-        hash;
+    UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
 namespace pattern {
@@ -68,9 +67,11 @@ public:
     // TypeError (an init given with a base URL); an input that does not parse simply
     // does not match.
     [[nodiscard]] std::expected<bool, ParseError> test(
-        const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
+        const UrlPatternInput& input,
+        std::optional<std::string_view> base_url = std::nullopt) const;
     [[nodiscard]] std::expected<std::optional<UrlPatternResult>, ParseError> exec(
-        const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
+        const UrlPatternInput& input,
+        std::optional<std::string_view> base_url = std::nullopt) const;
     [[nodiscard]] std::optional<UrlPatternResult> exec(const Url& url) const;
 
     // The component patterns, as the getters of the standard's API give them.

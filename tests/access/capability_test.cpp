@@ -58,7 +58,7 @@ TEST(ResolveCapabilities, RejectsBadReferencesWithAReason) {
         {{"window:allow-fly"}, "unknown permission \"window:allow-fly\""},
         {{"window:allow_title"}, "unknown permission"},  // operations are written with "-"
         {{"window:"}, "unknown permission"},
-        {{"core:allow-title"}, "unknown permission"},    // the umbrella has no operations
+        {{"core:allow-title"}, "unknown permission"},  // the umbrella has no operations
     };
     for (const auto& c : cases) {
         const Capability capabilities[] = {local_capability(c.permissions)};

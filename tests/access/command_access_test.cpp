@@ -47,15 +47,18 @@ protected:
 TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
     constexpr std::string_view kTitleRefused = "Command plugin:window|title not allowed by ACL";
     const CallCase cases[] = {
-        {"front-end root", "plugin:window|title", "main", "main", "https://trade.tallowick.com/", ""},
-        {"front-end origin text", "plugin:window|title", "main", "main", "https://trade.tallowick.com", ""},
+        {"front-end root", "plugin:window|title", "main", "main", "https://trade.tallowick.com/",
+         ""},
+        {"front-end origin text", "plugin:window|title", "main", "main",
+         "https://trade.tallowick.com", ""},
         {"any path", "plugin:window|title", "main", "main",
          "https://trade.tallowick.com/markets/eth?tab=1#book", ""},
         {"default port written", "plugin:window|title", "main", "main",
          "https://trade.tallowick.com:443/", ""},
         {"not granted", "plugin:window|set_title", "main", "main", "https://trade.tallowick.com/",
          "Command plugin:window|set_title not allowed by ACL"},
-        {"http", "plugin:window|title", "main", "main", "http://trade.tallowick.com/", kTitleRefused},
+        {"http", "plugin:window|title", "main", "main", "http://trade.tallowick.com/",
+         kTitleRefused},
         {"sub-domain", "plugin:window|title", "main", "main", "https://api.trade.tallowick.com/",
          kTitleRefused},
         {"another host the window may show", "plugin:window|title", "main", "main",
@@ -66,11 +69,12 @@ TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
         {"empty origin", "plugin:window|title", "main", "main", "", kTitleRefused},
         {"other window", "plugin:window|title", "other", "main", "https://trade.tallowick.com/",
          kTitleRefused},
-        {"window label case", "plugin:window|title", "Main", "main",
-         "https://trade.tallowick.com/", kTitleRefused},
+        {"window label case", "plugin:window|title", "Main", "main", "https://trade.tallowick.com/",
+         kTitleRefused},
         {"web view label does not matter", "plugin:window|title", "main", "other",
          "https://trade.tallowick.com/", ""},
-        {"shell's built-in content", "plugin:app|name", "main", "main", "tallowick://localhost/", ""},
+        {"shell's built-in content", "plugin:app|name", "main", "main", "tallowick://localhost/",
+         ""},
         {"shell's call scheme", "plugin:app|name", "main", "main", "ipc://localhost", ""},
     };
     for (const auto& c : cases) expect_decision(rules, c);
@@ -80,8 +84,8 @@ TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
 // operation and no grant.
 TEST_F(ShippedRules, RefuseKeysThatAreNotExactlyGranted) {
     const std::string_view keys[] = {
-        "plugin:window",         "plugin:window|",       "plugin:",
-        "plugin:window|title|x", "plugin:window|Title",  "plugin:window|title ",
+        "plugin:window",           "plugin:window|",      "plugin:",
+        "plugin:window|title|x",   "plugin:window|Title", "plugin:window|title ",
         "plugin:window|title\0"sv, "plugin:Window|title", "plugin:core|default",
         "plugin:|title",
     };
@@ -95,8 +99,11 @@ TEST_F(ShippedRules, RefuseKeysThatAreNotExactlyGranted) {
 }
 
 const std::string_view kEveryKindOfOrigin[] = {
-    "https://trade.tallowick.com/", "tallowick://localhost/", "ipc://localhost/",
-    "https://example.org/",         "null",
+    "https://trade.tallowick.com/",
+    "tallowick://localhost/",
+    "ipc://localhost/",
+    "https://example.org/",
+    "null",
 };
 
 TEST_F(ShippedRules, RefuseAnUnknownGroupForEveryOrigin) {
@@ -120,7 +127,8 @@ TEST_F(ShippedRules, AnswerKeysWithoutThePrefixNotFoundWithoutACheck) {
 
 TEST_F(ShippedRules, LetTheChannelFetchPassUnchecked) {
     for (const auto origin : kEveryKindOfOrigin) {
-        const BridgeAccess access = authorize_bridge_call(rules, kChannelFetchKey, "x", "y", origin);
+        const BridgeAccess access =
+            authorize_bridge_call(rules, kChannelFetchKey, "x", "y", origin);
         ASSERT_TRUE(access.has_value()) << origin;
         EXPECT_EQ(access->group, "data_channel");
         EXPECT_EQ(access->operation, "fetch");
@@ -129,8 +137,9 @@ TEST_F(ShippedRules, LetTheChannelFetchPassUnchecked) {
 }
 
 TEST_F(ShippedRules, HandOnGroupOperationAndTheMatchedGrant) {
-    const BridgeAccess access = authorize_bridge_call(
-        rules, "plugin:window|inner_size", "main", "main", parse_url("https://trade.tallowick.com/a"));
+    const BridgeAccess access =
+        authorize_bridge_call(rules, "plugin:window|inner_size", "main", "main",
+                              parse_url("https://trade.tallowick.com/a"));
     ASSERT_TRUE(access.has_value());
     EXPECT_EQ(access->group, "window");
     EXPECT_EQ(access->operation, "inner_size");
@@ -239,10 +248,9 @@ TEST_F(RemoteAndDenialRules, MatchRemoteGrantsByUrlPatternAndLabels) {
         {"local page, remote grant", "plugin:window|set_title", "main", "main",
          "https://trade.tallowick.com/app/trade", kSetTitleRefused},
         {"remote page, local grant", "plugin:window|title", "main", "main",
-         "https://partner.example/app/trade",
-         "Command plugin:window|title not allowed by ACL"},
-        {"web view glob", "plugin:window|center", "other", "panel-left",
-         "https://labels.example/x", ""},
+         "https://partner.example/app/trade", "Command plugin:window|title not allowed by ACL"},
+        {"web view glob", "plugin:window|center", "other", "panel-left", "https://labels.example/x",
+         ""},
         {"window glob", "plugin:window|center", "tool-1", "other", "https://labels.example/x", ""},
         {"neither glob", "plugin:window|center", "tool-12", "panel", "https://labels.example/x",
          "Command plugin:window|center not allowed by ACL"},

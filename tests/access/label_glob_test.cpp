@@ -18,13 +18,13 @@ struct GlobCase {
 TEST(LabelGlob, MatchesAsShellGlobWithBackslashLiteral) {
     const GlobCase cases[] = {
         {"main", "main", true},
-        {"main", "Main", false},           // case-sensitive
-        {"main", "main2", false},          // whole label, not a prefix
+        {"main", "Main", false},   // case-sensitive
+        {"main", "main2", false},  // whole label, not a prefix
         {"main", "", false},
         {"*", "", true},
         {"*", "anything at all", true},
-        {"*", ".hidden", true},            // no special leading period
-        {"*", "a/b", true},                // "/" is an ordinary character
+        {"*", ".hidden", true},  // no special leading period
+        {"*", "a/b", true},      // "/" is an ordinary character
         {"m?in", "main", true},
         {"m?in", "min", false},
         {"[mn]ain", "nain", true},
@@ -32,9 +32,9 @@ TEST(LabelGlob, MatchesAsShellGlobWithBackslashLiteral) {
         {"[a-c]x", "bx", true},
         {"main-*", "main-2", true},
         {"main-*", "main", false},
-        {"a\\*", "a*", false},             // the backslash escapes nothing
+        {"a\\*", "a*", false},  // the backslash escapes nothing
         {"a\\*", "a\\xyz", true},
-        {"main", "main\0evil"sv, false},   // no truncation at a NUL byte
+        {"main", "main\0evil"sv, false},  // no truncation at a NUL byte
         {"main\0*"sv, "main", false},
     };
     for (const auto& c : cases) {

@@ -24,9 +24,9 @@ TEST(PermissionCatalogue, HasTheUmbrellaAndNineGroupsOfTheRightSizes) {
         std::size_t in_default;
     };
     const GroupSize sizes[] = {
-        {"app", 14, 7},  {"event", 4, 4},      {"image", 5, 5},
-        {"menu", 22, 22}, {"path", 8, 8},      {"resources", 1, 1},
-        {"tray", 11, 11}, {"webview", 18, 4},  {"window", 76, 26},
+        {"app", 14, 7},   {"event", 4, 4},    {"image", 5, 5},
+        {"menu", 22, 22}, {"path", 8, 8},     {"resources", 1, 1},
+        {"tray", 11, 11}, {"webview", 18, 4}, {"window", 76, 26},
     };
     const PermissionCatalogue catalogue = make_permission_catalogue();
     ASSERT_EQ(catalogue.size(), 10u);
@@ -83,8 +83,8 @@ TEST(PermissionCatalogue, UmbrellaDefaultIsTheNineGroupDefaults) {
     const PermissionSet* set = umbrella->second.find_set("default");
     ASSERT_NE(set, nullptr);
     const std::vector<std::string> expected = {
-        "app:default",  "event:default",     "image:default",   "menu:default",  "path:default",
-        "resources:default", "tray:default", "webview:default", "window:default",
+        "app:default",       "event:default", "image:default",   "menu:default",   "path:default",
+        "resources:default", "tray:default",  "webview:default", "window:default",
     };
     EXPECT_EQ(set->members, expected);
 }

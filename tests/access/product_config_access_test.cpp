@@ -19,7 +19,8 @@ TEST(ProductConfigAccessRules, GrantTheTradingOriginsPagesInWindowMain) {
 
     const std::string page = std::string(config->front_end_address.href()) + "any/page";
     EXPECT_TRUE(authorize_bridge_call(rules, "plugin:app|name", "main", "main", page).has_value());
-    const auto refused = authorize_bridge_call(rules, "plugin:window|set_title", "main", "main", page);
+    const auto refused =
+        authorize_bridge_call(rules, "plugin:window|set_title", "main", "main", page);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message, "Command plugin:window|set_title not allowed by ACL");
 }

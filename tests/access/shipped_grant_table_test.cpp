@@ -18,6 +18,7 @@ struct GroupGrants {
 };
 
 // Written out independently of the operation table, so that a wrong flag there shows.
+// clang-format off
 const GroupGrants kExpectedGrants[] = {
     {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
              "version", "shell_version"}},
@@ -43,6 +44,7 @@ const GroupGrants kExpectedGrants[] = {
                 "is_resizable", "is_visible", "monitor_from_point", "outer_position",
                 "outer_size", "primary_monitor", "scale_factor", "theme", "title"}},
 };
+// clang-format on
 
 std::vector<std::string> expected_keys() {
     std::vector<std::string> keys;

@@ -2,12 +2,12 @@
 // that the generated expressions and custom groups rely on, its syntax errors, and
 // its bounds (no recursion on input length, a step budget against backtracking blowup).
 
+#include "regexp.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "regexp.h"
 
 namespace tallowick::url::pattern {
 namespace {
@@ -35,7 +35,12 @@ const MatchCase match_cases[] = {
     {"Lookahead", "^(?=.*z)a.*$", false, "abz", true, {}},
     {"LookaheadFails", "^(?=.*z)a.*$", false, "ab", false, {}},
     {"NegativeLookahead", "^(?!admin$)([a-z]+)$", false, "admin", false, {}},
-    {"NegativeLookaheadPasses", "^(?!admin$)([a-z]+)$", false, "administrator", true, {"administrator"}},
+    {"NegativeLookaheadPasses",
+     "^(?!admin$)([a-z]+)$",
+     false,
+     "administrator",
+     true,
+     {"administrator"}},
     {"Lookbehind", "^.*(?<=\\.png)$", false, "x.png", true, {}},
     {"LookbehindFails", "^.*(?<=\\.png)$", false, "x.jpg", false, {}},
     {"LookbehindMatchesRightToLeft", "^.*(?<=(\\d+))$", false, "ab123", true, {"123"}},
@@ -51,7 +56,13 @@ const MatchCase match_cases[] = {
     {"EmptyClassMatchesNothing", "^[]?$", false, "", true, {}},
     {"DotIsOneCodePoint", "^.$", false, "\xC3\xA9", true, {}},
     {"DotSkipsLineTerminator", "^.$", false, "\n", false, {}},
-    {"UnicodeProperty", "^\\p{L}+$", false, "Gr\xC3\xBC\xC3\x9F" "e", true, {}},
+    {"UnicodeProperty",
+     "^\\p{L}+$",
+     false,
+     "Gr\xC3\xBC\xC3\x9F"
+     "e",
+     true,
+     {}},
     {"NegatedUnicodeProperty", "^\\P{L}$", false, "1", true, {}},
     {"ScriptProperty", "^\\p{Script=Greek}$", false, "\xCE\xB1", true, {}},
     {"IgnoreCaseLetters", "^[a-z]+$", true, "ABC", true, {}},
@@ -78,9 +89,10 @@ TEST_P(RegexpMatchTest, MatchesLikeEcmaScript) {
     ASSERT_EQ(regexp->capture_count(), c.groups.size());
     for (std::size_t k = 0; k < c.groups.size(); ++k) {
         const std::int32_t start = captures[2 * (k + 1)], end = captures[2 * (k + 1) + 1];
-        const std::string actual =
-            start < 0 ? unset : c.input.substr(static_cast<std::size_t>(start),
-                                               static_cast<std::size_t>(end - start));
+        const std::string actual = start < 0
+                                       ? unset
+                                       : c.input.substr(static_cast<std::size_t>(start),
+                                                        static_cast<std::size_t>(end - start));
         EXPECT_EQ(actual, c.groups[k]) << "group " << k + 1;
     }
 }

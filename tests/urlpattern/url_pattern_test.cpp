@@ -2,11 +2,14 @@
 // test() against a parsed URL, plus its errors and the exec() results the WPT data does
 // not reach through a Url.
 
+#include "url_pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "url_pattern.h"
+#include "canonicalize.h"
+#include "component.h"
 
 namespace tallowick::url {
 namespace {
@@ -22,21 +25,29 @@ struct TestCase {
 const TestCase test_cases[] = {
     // An origin with a path wildcard: any path, but only this scheme, host and port.
     {"OriginAnyPath", "https://trade.tallowick.com/*", "https://trade.tallowick.com/a/b?c#d", true},
-    {"DefaultPortWrittenOut", "https://trade.tallowick.com/*", "https://trade.tallowick.com:443/", true},
+    {"DefaultPortWrittenOut", "https://trade.tallowick.com/*", "https://trade.tallowick.com:443/",
+     true},
     {"OtherPort", "https://trade.tallowick.com/*", "https://trade.tallowick.com:8443/", false},
     {"OtherScheme", "https://trade.tallowick.com/*", "http://trade.tallowick.com/", false},
-    {"HostInPath", "https://trade.tallowick.com/*", "https://evil.example/trade.tallowick.com/", false},
-    {"HostAsPrefix", "https://trade.tallowick.com/*", "https://trade.tallowick.com.evil.example/", false},
-    {"HostAsUserinfo", "https://trade.tallowick.com/*", "https://trade.tallowick.com@evil.example/", false},
-    {"CredentialsAreWildcards", "https://trade.tallowick.com/*", "https://u:p@trade.tallowick.com/", true},
+    {"HostInPath", "https://trade.tallowick.com/*", "https://evil.example/trade.tallowick.com/",
+     false},
+    {"HostAsPrefix", "https://trade.tallowick.com/*", "https://trade.tallowick.com.evil.example/",
+     false},
+    {"HostAsUserinfo", "https://trade.tallowick.com/*", "https://trade.tallowick.com@evil.example/",
+     false},
+    {"CredentialsAreWildcards", "https://trade.tallowick.com/*", "https://u:p@trade.tallowick.com/",
+     true},
     // Without a path the pattern still covers every path, search and hash.
     {"OriginOnly", "https://trade.tallowick.com", "https://trade.tallowick.com/x?y#z", true},
     // Host wildcards: "*" crosses dots, a named group does not.
     {"SubdomainWildcard", "https://*.tallowick.com/*", "https://a.b.tallowick.com/", true},
-    {"SubdomainWildcardNeedsSubdomain", "https://*.tallowick.com/*", "https://tallowick.com/", false},
-    {"SubdomainWildcardSuffixOnly", "https://*.tallowick.com/*", "https://tallowick.com.evil.example/", false},
+    {"SubdomainWildcardNeedsSubdomain", "https://*.tallowick.com/*", "https://tallowick.com/",
+     false},
+    {"SubdomainWildcardSuffixOnly", "https://*.tallowick.com/*",
+     "https://tallowick.com.evil.example/", false},
     {"NamedSegmentOneLabel", "https://:sub.tallowick.com/*", "https://a.tallowick.com/", true},
-    {"NamedSegmentNotTwoLabels", "https://:sub.tallowick.com/*", "https://a.b.tallowick.com/", false},
+    {"NamedSegmentNotTwoLabels", "https://:sub.tallowick.com/*", "https://a.b.tallowick.com/",
+     false},
     {"AnyPort", "https://trade.tallowick.com:*/*", "https://trade.tallowick.com:8443/", true},
     // Canonicalisation: the pattern's fixed text is written as the URL parser writes it.
     {"HostCaseFolded", "https://Trade.Tallowick.COM/*", "https://trade.tallowick.com/", true},
@@ -47,10 +58,13 @@ const TestCase test_cases[] = {
     {"PathCaseSensitive", "https://example.com/Foo", "https://example.com/foo", false},
     {"PathIgnoreCase", "https://example.com/Foo", "https://example.com/foo", true, IgnoreCase::yes},
     // Custom regular expressions take the general matcher.
-    {"RegexpGroup", "https://example.com/api/:version(v\\d+)/*", "https://example.com/api/v2/x", true},
-    {"RegexpGroupRejects", "https://example.com/api/:version(v\\d+)/*", "https://example.com/api/vx/x", false},
+    {"RegexpGroup", "https://example.com/api/:version(v\\d+)/*", "https://example.com/api/v2/x",
+     true},
+    {"RegexpGroupRejects", "https://example.com/api/:version(v\\d+)/*",
+     "https://example.com/api/vx/x", false},
     {"OptionalSegment", "https://example.com/products/:id?", "https://example.com/products", true},
-    {"OptionalSegmentNoTrailingSlash", "https://example.com/products/:id?", "https://example.com/products/", false},
+    {"OptionalSegmentNoTrailingSlash", "https://example.com/products/:id?",
+     "https://example.com/products/", false},
     // Non-special schemes have opaque paths.
     {"OpaquePath", "data\\:text/plain,*", "data:text/plain,hello", true},
     {"Ipv6Host", "http://[\\:\\:1]/*", "http://[::1]/x", true},
@@ -161,7 +175,8 @@ TEST(UrlPatternMatch, ExecOfAUrlGivesGroups) {
     auto result = pattern->exec(*url);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->inputs.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(result->inputs[0]), "https://docs.example.com/guide/intro/start");
+    EXPECT_EQ(std::get<std::string>(result->inputs[0]),
+              "https://docs.example.com/guide/intro/start");
     ASSERT_EQ(result->hostname.groups.size(), 1u);
     EXPECT_EQ(result->hostname.groups[0].first, "sub");
     EXPECT_EQ(result->hostname.groups[0].second, "docs");
@@ -183,6 +198,56 @@ TEST(UrlPatternMatch, CopiesShareTheCompiledPattern) {
     }
     EXPECT_TRUE(copy->test(*url));
 }
+
+// The direct checks for fixed text and wildcard shapes must agree with the regular
+// expression they stand for, where "." does not match a line terminator.
+struct ShapeCase {
+    const char* name;
+    const char* pattern;
+    std::string input;
+    bool matches;
+    const char* group;  // the wildcard's value when matching, if any
+};
+
+const ShapeCase shape_cases[] = {
+    {"ExactText", "abc", "abc", true, nullptr},
+    {"ExactTextDiffers", "abc", "abd", false, nullptr},
+    {"Anything", "*", "a/b", true, "a/b"},
+    {"AnythingStopsAtNewline", "*", "a\nb", false, nullptr},
+    {"PrefixThenAnything", "ab*", "abc", true, "c"},
+    {"PrefixThenAnythingEmptyRest", "ab*", "ab", true, ""},
+    {"PrefixMissing", "ab*", "xabc", false, nullptr},
+    {"PrefixThenCarriageReturn", "ab*", "ab\r", false, nullptr},
+    {"AnythingThenSuffix", "*.com", "a.b.com", true, "a.b"},
+    {"SuffixMissing", "*.com", "a.org", false, nullptr},
+    {"SuffixAfterLineSeparator", "*.com", "a\xE2\x80\xA8.com", false, nullptr},
+    {"SuffixAfterParagraphSeparator", "*.com", "a\xE2\x80\xA9.com", false, nullptr},
+};
+
+class ComponentShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ComponentShape, AgreesWithTheRegularExpression) {
+    const ShapeCase& c = GetParam();
+    for (const bool ignore_case : {false, true}) {  // "i" always takes the regular expression
+        pattern::Options options = pattern::default_options;
+        options.ignore_case = ignore_case;
+        auto component =
+            pattern::Component::compile(c.pattern, pattern::canonicalize_a_search, options);
+        ASSERT_TRUE(component.has_value()) << component.error().message;
+        EXPECT_EQ(component->matches(c.input), c.matches) << "ignore case " << ignore_case;
+        const auto groups = component->exec(c.input);
+        ASSERT_EQ(groups.has_value(), c.matches);
+        if (c.group != nullptr) {
+            ASSERT_EQ(groups->size(), 1u);
+            EXPECT_EQ(groups->front().second, c.group);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComponentShape, testing::ValuesIn(shape_cases),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tallowick::url

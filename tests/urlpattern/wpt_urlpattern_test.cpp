@@ -20,8 +20,7 @@ using nlohmann::json;
 
 // Cases that cannot pass, with the reason. Each still runs: a listed case that starts
 // passing fails, so the list stays true.
-const std::map<std::size_t, std::string_view> known_failures = {
-};
+const std::map<std::size_t, std::string_view> known_failures = {};
 
 const char* const components[] = {"protocol", "username", "password", "hostname",
                                   "port",     "pathname", "search",   "hash"};
@@ -107,19 +106,23 @@ UrlPatternInput input_from_json(const json& value) {
 // argument is the base URL, a second object the options; with three arguments the
 // third must be the options object.
 std::expected<UrlPattern, ParseError> construct(const json& args) {
-    if (args.empty()) return UrlPattern::create_from_input(UrlPatternInit{}, std::nullopt, IgnoreCase::no);
+    if (args.empty())
+        return UrlPattern::create_from_input(UrlPatternInit{}, std::nullopt, IgnoreCase::no);
     std::optional<std::string> base_url;
     const json* options = nullptr;
     if (args.size() == 2) {
-        if (args[1].is_string()) base_url = args[1].get<std::string>();
-        else options = &args[1];
+        if (args[1].is_string())
+            base_url = args[1].get<std::string>();
+        else
+            options = &args[1];
     } else if (args.size() == 3) {
         base_url = args[1].is_string() ? args[1].get<std::string>() : "[object Object]";
-        if (!args[2].is_object()) return std::unexpected(ParseError{"options must be a dictionary"});
+        if (!args[2].is_object())
+            return std::unexpected(ParseError{"options must be a dictionary"});
         options = &args[2];
     }
-    const IgnoreCase ignore_case = options && options->value("ignoreCase", false) ? IgnoreCase::yes
-                                                                                  : IgnoreCase::no;
+    const IgnoreCase ignore_case =
+        options && options->value("ignoreCase", false) ? IgnoreCase::yes : IgnoreCase::no;
     return UrlPattern::create_from_input(
         input_from_json(args[0]),
         base_url ? std::optional<std::string_view>(*base_url) : std::nullopt, ignore_case);
@@ -249,8 +252,8 @@ void CaseChecker::check_components(const UrlPattern& pattern) {
 void CaseChecker::check_match(const UrlPattern& pattern) {
     if (!entry_.contains("inputs")) return;
     const json& inputs = entry_["inputs"];
-    const UrlPatternInput input = inputs.empty() ? UrlPatternInput(UrlPatternInit{})
-                                                 : input_from_json(inputs[0]);
+    const UrlPatternInput input =
+        inputs.empty() ? UrlPatternInput(UrlPatternInit{}) : input_from_json(inputs[0]);
     std::optional<std::string> base_url;
     if (inputs.size() > 1) base_url = inputs[1].get<std::string>();
     const std::optional<std::string_view> base =
@@ -291,14 +294,16 @@ void CaseChecker::check_match(const UrlPattern& pattern) {
         expect(actual.input == expected_obj["input"].get<std::string>(),
                std::string("exec() ") + component + ".input: got \"" + actual.input + "\"");
         std::map<std::string, std::optional<std::string>> actual_groups(actual.groups.begin(),
-                                                                         actual.groups.end());
+                                                                        actual.groups.end());
         std::map<std::string, std::optional<std::string>> expected_groups;
         for (const auto& [name, value] : expected_obj["groups"].items()) {
-            expected_groups[name] =
-                value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
+            expected_groups[name] = value.is_null()
+                                        ? std::nullopt
+                                        : std::optional<std::string>(value.get<std::string>());
         }
         std::string got;
-        for (const auto& [name, value] : actual_groups) got += name + "=" + value.value_or("<undefined>") + " ";
+        for (const auto& [name, value] : actual_groups)
+            got += name + "=" + value.value_or("<undefined>") + " ";
         expect(actual_groups == expected_groups,
                std::string("exec() ") + component + ".groups: got {" + got + "}");
     }
@@ -311,17 +316,19 @@ void CaseChecker::check_inputs(const UrlPatternResult& result, const json& expec
     }
     for (std::size_t i = 0; i < result.inputs.size(); ++i) {
         if (const auto* string = std::get_if<std::string>(&result.inputs[i])) {
-            expect(expected_inputs[i].is_string() && *string == expected_inputs[i].get<std::string>(),
-                   "exec() inputs[" + std::to_string(i) + "]");
+            expect(
+                expected_inputs[i].is_string() && *string == expected_inputs[i].get<std::string>(),
+                "exec() inputs[" + std::to_string(i) + "]");
             continue;
         }
         const UrlPatternInit& actual = std::get<UrlPatternInit>(result.inputs[i]);
         const UrlPatternInit expected =
             expected_inputs[i].is_object() ? init_from_json(expected_inputs[i]) : UrlPatternInit{};
-        const bool same = actual.protocol == expected.protocol && actual.username == expected.username &&
-                          actual.password == expected.password && actual.hostname == expected.hostname &&
-                          actual.port == expected.port && actual.pathname == expected.pathname &&
-                          actual.search == expected.search && actual.hash == expected.hash;
+        const bool same =
+            actual.protocol == expected.protocol && actual.username == expected.username &&
+            actual.password == expected.password && actual.hostname == expected.hostname &&
+            actual.port == expected.port && actual.pathname == expected.pathname &&
+            actual.search == expected.search && actual.hash == expected.hash;
         expect(same, "exec() inputs[" + std::to_string(i) + "] components");
     }
 }

@@ -90,7 +90,8 @@ std::expected<std::string, ParseError> canonicalize_a_port_for_protocol(
         if (auto parsed = parse(address)) url = std::move(*parsed);
     }
     // 4-5. The port state override.
-    if (!basic_parse_with_override(port_value, url, State::port)) return invalid("port", port_value);
+    if (!basic_parse_with_override(port_value, url, State::port))
+        return invalid("port", port_value);
     // 6. The port, serialised, or "".
     return std::string(url.port());
 }

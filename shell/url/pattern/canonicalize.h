@@ -12,16 +12,21 @@
 
 namespace tallowick::url::pattern {
 
-[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_protocol(std::string_view value);
-[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_username(std::string_view value);
-[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_password(std::string_view value);
-[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_hostname(std::string_view value);
+[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_protocol(
+    std::string_view value);
+[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_username(
+    std::string_view value);
+[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_password(
+    std::string_view value);
+[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_hostname(
+    std::string_view value);
 [[nodiscard]] std::expected<std::string, ParseError> canonicalize_an_ipv6_hostname(
     std::string_view value);
 [[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_port(std::string_view value);
 [[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_port_for_protocol(
     std::string_view port_value, std::optional<std::string_view> protocol_value);
-[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_pathname(std::string_view value);
+[[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_pathname(
+    std::string_view value);
 [[nodiscard]] std::expected<std::string, ParseError> canonicalize_an_opaque_pathname(
     std::string_view value);
 [[nodiscard]] std::expected<std::string, ParseError> canonicalize_a_search(std::string_view value);

@@ -7,15 +7,19 @@
 namespace tallowick::url::pattern {
 namespace {
 
+// "\n", "\r", U+2028 or U+2029 (E2 80 A8 / E2 80 A9), in one pass.
 bool has_line_terminator(std::string_view input) {
-    // "\n", "\r", U+2028 and U+2029 (E2 80 A8 / E2 80 A9).
-    return input.find_first_of("\n\r") != std::string_view::npos ||
-           input.find("\xE2\x80\xA8") != std::string_view::npos ||
-           input.find("\xE2\x80\xA9") != std::string_view::npos;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto c = static_cast<unsigned char>(input[i]);
+        if (c == '\n' || c == '\r') return true;
+        if (c == 0xE2 && i + 2 < input.size() && static_cast<unsigned char>(input[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(input[i + 2]) & 0xFE) == 0xA8)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
-
 
 std::expected<Component, ParseError> Component::compile(std::string_view input,
                                                         EncodingCallback encoding_callback,
@@ -133,8 +137,8 @@ std::optional<ComponentGroups> Component::exec(std::string_view input) const {
 
 bool protocol_component_matches_a_special_scheme(const Component& protocol_component) {
     // https://url.spec.whatwg.org/#special-scheme
-    static constexpr std::array<std::string_view, 6> special_scheme_list = {
-        "ftp", "file", "http", "https", "ws", "wss"};
+    static constexpr std::array<std::string_view, 6> special_scheme_list = {"ftp",   "file", "http",
+                                                                            "https", "ws",   "wss"};
     for (std::string_view scheme : special_scheme_list) {
         if (protocol_component.matches(scheme)) return true;
     }

@@ -47,7 +47,8 @@ private:
         general,
     };
 
-    [[nodiscard]] std::optional<std::string_view> wildcard_share(std::string_view input) const noexcept;
+    [[nodiscard]] std::optional<std::string_view> wildcard_share(
+        std::string_view input) const noexcept;
 
     std::string pattern_string_;
     Regexp regular_expression_;

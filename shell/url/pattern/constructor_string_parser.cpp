@@ -11,7 +11,17 @@ namespace {
 
 // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state
 enum class State : std::uint8_t {
-    init, protocol, authority, username, password, hostname, port, pathname, search, hash, done,
+    init,
+    protocol,
+    authority,
+    username,
+    password,
+    hostname,
+    port,
+    pathname,
+    search,
+    hash,
+    done,
 };
 
 // https://urlpattern.spec.whatwg.org/#constructor-string-parser
@@ -25,15 +35,24 @@ public:
 private:
     std::optional<std::string>* component_for(State state) {
         switch (state) {
-            case State::protocol: return &result_.protocol;
-            case State::username: return &result_.username;
-            case State::password: return &result_.password;
-            case State::hostname: return &result_.hostname;
-            case State::port: return &result_.port;
-            case State::pathname: return &result_.pathname;
-            case State::search: return &result_.search;
-            case State::hash: return &result_.hash;
-            default: return nullptr;
+            case State::protocol:
+                return &result_.protocol;
+            case State::username:
+                return &result_.username;
+            case State::password:
+                return &result_.password;
+            case State::hostname:
+                return &result_.hostname;
+            case State::port:
+                return &result_.port;
+            case State::pathname:
+                return &result_.pathname;
+            case State::search:
+                return &result_.search;
+            case State::hash:
+                return &result_.hash;
+            default:
+                return nullptr;
         }
     }
 
@@ -100,7 +119,9 @@ private:
                is_a_non_special_pattern_char(token_index_ + 2, "/");
     }
 
-    bool is_an_identity_terminator() const { return is_a_non_special_pattern_char(token_index_, "@"); }
+    bool is_an_identity_terminator() const {
+        return is_a_non_special_pattern_char(token_index_, "@");
+    }
     bool is_a_password_prefix() const { return is_a_non_special_pattern_char(token_index_, ":"); }
     bool is_a_port_prefix() const { return is_a_non_special_pattern_char(token_index_, ":"); }
     bool is_a_pathname_start() const { return is_a_non_special_pattern_char(token_index_, "/"); }
@@ -112,7 +133,8 @@ private:
         if (token_index_ == 0) return true;
         const Token& previous_token = get_a_safe_token(token_index_ - 1);
         return previous_token.type != TokenType::name && previous_token.type != TokenType::regexp &&
-               previous_token.type != TokenType::close && previous_token.type != TokenType::asterisk;
+               previous_token.type != TokenType::close &&
+               previous_token.type != TokenType::asterisk;
     }
 
     bool is_a_hash_prefix() const { return is_a_non_special_pattern_char(token_index_, "#"); }
@@ -162,9 +184,12 @@ std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
             if (state_ == State::init) {
                 // No protocol terminator: a relative constructor string.
                 rewind();
-                if (is_a_hash_prefix()) change_state(State::hash, 1);
-                else if (is_a_search_prefix()) change_state(State::search, 1);
-                else change_state(State::pathname, 0);
+                if (is_a_hash_prefix())
+                    change_state(State::hash, 1);
+                else if (is_a_search_prefix())
+                    change_state(State::search, 1);
+                else
+                    change_state(State::pathname, 0);
                 token_index_ += token_increment_;
                 continue;
             }
@@ -220,29 +245,41 @@ std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
                 }
                 break;
             case State::username:
-                if (is_a_password_prefix()) change_state(State::password, 1);
-                else if (is_an_identity_terminator()) change_state(State::hostname, 1);
+                if (is_a_password_prefix())
+                    change_state(State::password, 1);
+                else if (is_an_identity_terminator())
+                    change_state(State::hostname, 1);
                 break;
             case State::password:
                 if (is_an_identity_terminator()) change_state(State::hostname, 1);
                 break;
             case State::hostname:
-                if (is_an_ipv6_open()) ++hostname_ipv6_bracket_depth_;
-                else if (is_an_ipv6_close()) --hostname_ipv6_bracket_depth_;
+                if (is_an_ipv6_open())
+                    ++hostname_ipv6_bracket_depth_;
+                else if (is_an_ipv6_close())
+                    --hostname_ipv6_bracket_depth_;
                 else if (is_a_port_prefix() && hostname_ipv6_bracket_depth_ == 0)
                     change_state(State::port, 1);
-                else if (is_a_pathname_start()) change_state(State::pathname, 0);
-                else if (is_a_search_prefix()) change_state(State::search, 1);
-                else if (is_a_hash_prefix()) change_state(State::hash, 1);
+                else if (is_a_pathname_start())
+                    change_state(State::pathname, 0);
+                else if (is_a_search_prefix())
+                    change_state(State::search, 1);
+                else if (is_a_hash_prefix())
+                    change_state(State::hash, 1);
                 break;
             case State::port:
-                if (is_a_pathname_start()) change_state(State::pathname, 0);
-                else if (is_a_search_prefix()) change_state(State::search, 1);
-                else if (is_a_hash_prefix()) change_state(State::hash, 1);
+                if (is_a_pathname_start())
+                    change_state(State::pathname, 0);
+                else if (is_a_search_prefix())
+                    change_state(State::search, 1);
+                else if (is_a_hash_prefix())
+                    change_state(State::hash, 1);
                 break;
             case State::pathname:
-                if (is_a_search_prefix()) change_state(State::search, 1);
-                else if (is_a_hash_prefix()) change_state(State::hash, 1);
+                if (is_a_search_prefix())
+                    change_state(State::search, 1);
+                else if (is_a_hash_prefix())
+                    change_state(State::hash, 1);
                 break;
             case State::search:
                 if (is_a_hash_prefix()) change_state(State::hash, 1);

@@ -71,8 +71,8 @@ private:
         auto encoded_value = encoding_callback_(pending_fixed_value_);
         if (!encoded_value) return std::unexpected(std::move(encoded_value.error()));
         pending_fixed_value_.clear();
-        part_list_.push_back(Part{PartType::fixed_text, std::move(*encoded_value),
-                                  PartModifier::none, {}, {}, {}});
+        part_list_.push_back(
+            Part{PartType::fixed_text, std::move(*encoded_value), PartModifier::none, {}, {}, {}});
         return {};
     }
 
@@ -86,8 +86,7 @@ private:
 
     std::expected<void, ParseError> add_a_part(std::string prefix, const Token* name_token,
                                                const Token* regexp_or_wildcard_token,
-                                               std::string suffix,
-                                               const Token* modifier_token);
+                                               std::string suffix, const Token* modifier_token);
 
     EncodingCallback encoding_callback_;
     std::string segment_wildcard_regexp_;
@@ -107,9 +106,12 @@ std::expected<void, ParseError> PatternParser::add_a_part(std::string prefix,
     // 1-2. The modifier.
     PartModifier modifier = PartModifier::none;
     if (modifier_token != nullptr) {
-        if (modifier_token->value == "?") modifier = PartModifier::optional;
-        else if (modifier_token->value == "*") modifier = PartModifier::zero_or_more;
-        else if (modifier_token->value == "+") modifier = PartModifier::one_or_more;
+        if (modifier_token->value == "?")
+            modifier = PartModifier::optional;
+        else if (modifier_token->value == "*")
+            modifier = PartModifier::zero_or_more;
+        else if (modifier_token->value == "+")
+            modifier = PartModifier::one_or_more;
     }
     // 3. A "{foo}" grouping joins the pending fixed value.
     if (name_token == nullptr && regexp_or_wildcard_token == nullptr &&
@@ -130,10 +132,12 @@ std::expected<void, ParseError> PatternParser::add_a_part(std::string prefix,
     }
     // 6-8. The regexp value.
     std::string regexp_value;
-    if (regexp_or_wildcard_token == nullptr) regexp_value = segment_wildcard_regexp_;
+    if (regexp_or_wildcard_token == nullptr)
+        regexp_value = segment_wildcard_regexp_;
     else if (regexp_or_wildcard_token->type == TokenType::asterisk)
         regexp_value = full_wildcard_regexp_value;
-    else regexp_value = regexp_or_wildcard_token->value;
+    else
+        regexp_value = regexp_or_wildcard_token->value;
     // 9-11. The part type.
     PartType type = PartType::regexp;
     if (regexp_value == segment_wildcard_regexp_) {
@@ -188,8 +192,8 @@ std::expected<PartList, ParseError> PatternParser::run(std::string_view input,
             if (auto added = maybe_add_a_part_from_the_pending_fixed_value(); !added)
                 return std::unexpected(std::move(added.error()));
             const Token* modifier_token = try_to_consume_a_modifier_token();
-            if (auto added = add_a_part(std::move(prefix), name_token, regexp_or_wildcard_token,
-                                        {}, modifier_token);
+            if (auto added = add_a_part(std::move(prefix), name_token, regexp_or_wildcard_token, {},
+                                        modifier_token);
                 !added)
                 return std::unexpected(std::move(added.error()));
             continue;
@@ -228,10 +232,14 @@ std::expected<PartList, ParseError> PatternParser::run(std::string_view input,
 // https://urlpattern.spec.whatwg.org/#convert-a-modifier-to-a-string
 std::string_view convert_a_modifier_to_a_string(PartModifier modifier) {
     switch (modifier) {
-        case PartModifier::zero_or_more: return "*";
-        case PartModifier::optional: return "?";
-        case PartModifier::one_or_more: return "+";
-        case PartModifier::none: break;
+        case PartModifier::zero_or_more:
+            return "*";
+        case PartModifier::optional:
+            return "?";
+        case PartModifier::one_or_more:
+            return "+";
+        case PartModifier::none:
+            break;
     }
     return "";
 }
@@ -264,11 +272,25 @@ std::string escape_a_regexp_string(std::string_view input) {
     result.reserve(input.size());
     for (char c : input) {
         switch (c) {
-            case '.': case '+': case '*': case '?': case '^': case '$': case '{': case '}':
-            case '(': case ')': case '[': case ']': case '|': case '/': case '\\':
+            case '.':
+            case '+':
+            case '*':
+            case '?':
+            case '^':
+            case '$':
+            case '{':
+            case '}':
+            case '(':
+            case ')':
+            case '[':
+            case ']':
+            case '|':
+            case '/':
+            case '\\':
                 result.push_back('\\');
                 break;
-            default: break;
+            default:
+                break;
         }
         result.push_back(c);
     }
@@ -280,19 +302,27 @@ std::string escape_a_pattern_string(std::string_view input) {
     result.reserve(input.size());
     for (char c : input) {
         switch (c) {
-            case '+': case '*': case '?': case ':': case '{': case '}': case '(': case ')':
+            case '+':
+            case '*':
+            case '?':
+            case ':':
+            case '{':
+            case '}':
+            case '(':
+            case ')':
             case '\\':
                 result.push_back('\\');
                 break;
-            default: break;
+            default:
+                break;
         }
         result.push_back(c);
     }
     return result;
 }
 
-RegularExpressionAndNameList generate_a_regular_expression_and_name_list(
-    const PartList& part_list, const Options& options) {
+RegularExpressionAndNameList generate_a_regular_expression_and_name_list(const PartList& part_list,
+                                                                         const Options& options) {
     // 1-2.
     std::string result = "^";
     std::vector<std::string> name_list;
@@ -340,8 +370,8 @@ RegularExpressionAndNameList generate_a_regular_expression_and_name_list(
         // 3.9-3.23. Repeating with a prefix or suffix.
         const std::string prefix = escape_a_regexp_string(part.prefix);
         const std::string suffix = escape_a_regexp_string(part.suffix);
-        result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix + "(?:" +
-                  regexp_value + "))*)" + suffix + ")";
+        result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix +
+                  "(?:" + regexp_value + "))*)" + suffix + ")";
         if (part.modifier == PartModifier::zero_or_more) result += "?";
     }
     // 4.
@@ -367,17 +397,16 @@ std::string generate_a_pattern_string(const PartList& part_list, const Options& 
         }
         // 4.5-4.6.
         const bool custom_name = !part.name.empty() && !is_ascii_digit(part.name[0]);
-        bool needs_grouping =
-            !part.suffix.empty() ||
-            (!part.prefix.empty() && part.prefix != options.prefix_code_point);
+        bool needs_grouping = !part.suffix.empty() ||
+                              (!part.prefix.empty() && part.prefix != options.prefix_code_point);
         // 4.7.
         if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
             part.modifier == PartModifier::none && next_part != nullptr &&
             next_part->prefix.empty() && next_part->suffix.empty()) {
             if (next_part->type == PartType::fixed_text) {
-                needs_grouping = !next_part->value.empty() &&
-                                 is_valid_name_code_point(first_code_point(next_part->value),
-                                                          false);
+                needs_grouping =
+                    !next_part->value.empty() &&
+                    is_valid_name_code_point(first_code_point(next_part->value), false);
             } else {
                 needs_grouping = !next_part->name.empty() && is_ascii_digit(next_part->name[0]);
             }

@@ -56,7 +56,8 @@ Result process_port_for_init(std::string_view port_value,
                              const std::optional<std::string>& protocol_value, InitType type) {
     if (type == InitType::pattern) return std::string(port_value);
     return canonicalize_a_port_for_protocol(
-        port_value, protocol_value ? std::optional<std::string_view>(*protocol_value) : std::nullopt);
+        port_value,
+        protocol_value ? std::optional<std::string_view>(*protocol_value) : std::nullopt);
 }
 
 // https://urlpattern.spec.whatwg.org/#process-pathname-for-init
@@ -105,7 +106,8 @@ std::expected<UrlPatternInit, ParseError> process_a_url_pattern_init(
     std::optional<Url> base_url;
     if (init.base_url) {
         auto parsed = parse(*init.base_url);
-        if (!parsed) return std::unexpected(ParseError{"invalid base URL: \"" + *init.base_url + "\""});
+        if (!parsed)
+            return std::unexpected(ParseError{"invalid base URL: \"" + *init.base_url + "\""});
         base_url = std::move(*parsed);
         const Url& base = *base_url;
         const bool has_protocol = init.protocol.has_value();
@@ -134,13 +136,17 @@ std::expected<UrlPatternInit, ParseError> process_a_url_pattern_init(
     }
     // 12-19. Process each component the init gives.
     ParseError error;
-    if (init.protocol && !assign(result.protocol, process_protocol_for_init(*init.protocol, type), error))
+    if (init.protocol &&
+        !assign(result.protocol, process_protocol_for_init(*init.protocol, type), error))
         return std::unexpected(std::move(error));
-    if (init.username && !assign(result.username, process_username_for_init(*init.username, type), error))
+    if (init.username &&
+        !assign(result.username, process_username_for_init(*init.username, type), error))
         return std::unexpected(std::move(error));
-    if (init.password && !assign(result.password, process_password_for_init(*init.password, type), error))
+    if (init.password &&
+        !assign(result.password, process_password_for_init(*init.password, type), error))
         return std::unexpected(std::move(error));
-    if (init.hostname && !assign(result.hostname, process_hostname_for_init(*init.hostname, type), error))
+    if (init.hostname &&
+        !assign(result.hostname, process_hostname_for_init(*init.hostname, type), error))
         return std::unexpected(std::move(error));
     if (init.port &&
         !assign(result.port, process_port_for_init(*init.port, result.protocol, type), error))
@@ -159,7 +165,8 @@ std::expected<UrlPatternInit, ParseError> process_a_url_pattern_init(
                 pathname = std::move(new_pathname);
             }
         }
-        if (!assign(result.pathname, process_pathname_for_init(pathname, result.protocol, type), error))
+        if (!assign(result.pathname, process_pathname_for_init(pathname, result.protocol, type),
+                    error))
             return std::unexpected(std::move(error));
     }
     if (init.search && !assign(result.search, process_search_for_init(*init.search, type), error))

@@ -17,9 +17,7 @@ namespace {
 
 constexpr std::int32_t unset = -1;
 
-bool is_line_terminator(char32_t c) {
-    return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029;
-}
+bool is_line_terminator(char32_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
 
 char32_t fold(char32_t c) {
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
@@ -43,8 +41,9 @@ struct Frame {
 
 class Machine {
 public:
-    Machine(const RegexpProgram& program, std::string_view input, std::vector<std::int32_t>& captures,
-            std::vector<std::int32_t>& marks, std::vector<Frame>& stack)
+    Machine(const RegexpProgram& program, std::string_view input,
+            std::vector<std::int32_t>& captures, std::vector<std::int32_t>& marks,
+            std::vector<Frame>& stack)
         : program_(program), input_(input), captures_(captures), marks_(marks), stack_(stack) {}
 
     // Runs from `pc` at `position`; on success the stack keeps the frames pushed since
@@ -80,8 +79,8 @@ private:
         const std::int32_t start = captures_[static_cast<std::size_t>(2 * inst.x)];
         const std::int32_t end = captures_[static_cast<std::size_t>(2 * inst.x + 1)];
         if (start == unset || end == unset) return true;
-        const std::string_view text = input_.substr(static_cast<std::size_t>(start),
-                                                    static_cast<std::size_t>(end - start));
+        const std::string_view text =
+            input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
         const bool ignore_case = inst.flags & RegexpInstFlag::ignore_case;
         if (inst.flags & RegexpInstFlag::backward) {
             std::size_t i = text.size(), at = static_cast<std::size_t>(position);
@@ -112,8 +111,10 @@ private:
     }
 
     void undo(const Frame& frame) {
-        if (frame.kind == Frame::restore_capture) captures_[static_cast<std::size_t>(frame.a)] = frame.b;
-        else if (frame.kind == Frame::restore_mark) marks_[static_cast<std::size_t>(frame.a)] = frame.b;
+        if (frame.kind == Frame::restore_capture)
+            captures_[static_cast<std::size_t>(frame.a)] = frame.b;
+        else if (frame.kind == Frame::restore_mark)
+            marks_[static_cast<std::size_t>(frame.a)] = frame.b;
     }
 
     void unwind_to(std::size_t size) {
@@ -192,7 +193,8 @@ bool Machine::run(std::int32_t pc, std::int32_t position) {
                 break;
             case RegexpOp::reset_captures:
                 for (std::int32_t slot = inst.x; slot < inst.y; ++slot) {
-                    if (captures_[static_cast<std::size_t>(slot)] != unset) set_capture(slot, unset);
+                    if (captures_[static_cast<std::size_t>(slot)] != unset)
+                        set_capture(slot, unset);
                 }
                 ++pc;
                 break;

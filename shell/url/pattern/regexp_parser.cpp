@@ -1,5 +1,4 @@
-// Parses an ECMAScript regular expression ("v" flag grammar) into a syntax tree and
-// compiles the tree into a program for the matcher in regexp_matcher.cpp.
+// Parses an ECMAScript regular expression ("v" flag grammar) into a syntax tree.
 // https://tc39.es/ecma262/#sec-patterns
 
 #include <unicode/uchar.h>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "regexp.h"
-#include "regexp_program.h"
+#include "regexp_syntax.h"
 #include "tokenizer.h"
 #include "utf8.h"
 
@@ -20,23 +19,6 @@ namespace {
 
 constexpr char32_t end_of_input = 0xFFFF'FFFF;
 constexpr int max_nesting = 64;
-constexpr std::size_t max_program_size = 100'000;
-constexpr int unbounded = INT_MAX;
-
-struct Node {
-    enum class Kind : std::uint8_t {
-        empty, character, character_class, any, sequence, alternation, group, repeat,
-        assert_begin, assert_end, word_boundary, not_word_boundary, look, backreference,
-    };
-    Kind kind = Kind::empty;
-    char32_t character = 0;
-    int index = -1;  // class index, capture group number (-1: non-capturing), backreference
-    int min = 0, max = 0;
-    bool greedy = true;
-    bool behind = false, negate = false;
-    int first_group = 0, group_end = 0;  // capture groups inside a repeat
-    std::vector<Node> children;
-};
 
 bool is_syntax_character(char32_t c) {
     return c == U'^' || c == U'$' || c == U'\\' || c == U'.' || c == U'*' || c == U'+' ||
@@ -61,8 +43,7 @@ bool is_class_set_reserved_punctuator(char32_t c) {
 bool is_double_punctuator_character(char32_t c) {
     return c == U'&' || c == U'!' || c == U'#' || c == U'$' || c == U'%' || c == U'*' ||
            c == U'+' || c == U',' || c == U'.' || c == U':' || c == U';' || c == U'<' ||
-           c == U'=' || c == U'>' || c == U'?' || c == U'@' || c == U'^' || c == U'`' ||
-           c == U'~';
+           c == U'=' || c == U'>' || c == U'?' || c == U'@' || c == U'^' || c == U'`' || c == U'~';
 }
 
 int hex_value(char32_t c) {
@@ -77,9 +58,9 @@ public:
     RegexpParser(std::string_view source, bool ignore_case, RegexpProgram& program)
         : source_(source), ignore_case_(ignore_case), program_(program) {}
 
-    std::expected<Node, ParseError> parse() {
+    std::expected<RegexpNode, ParseError> parse() {
         prescan_groups();
-        Node root;
+        RegexpNode root;
         if (parse_disjunction(root) && peek() != end_of_input) {
             fail(peek() == U')' ? "unmatched ')'" : "unexpected character");
         }
@@ -124,15 +105,18 @@ private:
                 i += 2;
                 continue;
             }
-            if (c == '[') ++class_depth;
-            else if (c == ']' && class_depth > 0) --class_depth;
+            if (c == '[')
+                ++class_depth;
+            else if (c == ']' && class_depth > 0)
+                --class_depth;
             else if (c == '(' && class_depth == 0) {
                 const std::string_view rest = source_.substr(i + 1);
                 if (rest.starts_with("?<") && !rest.starts_with("?<=") &&
                     !rest.starts_with("?<!")) {
                     const std::size_t close = rest.find('>');
-                    group_names_.emplace_back(
-                        close == std::string_view::npos ? rest.substr(2) : rest.substr(2, close - 2));
+                    group_names_.emplace_back(close == std::string_view::npos
+                                                  ? rest.substr(2)
+                                                  : rest.substr(2, close - 2));
                 } else if (!rest.starts_with("?")) {
                     group_names_.emplace_back();
                 }
@@ -142,19 +126,19 @@ private:
     }
 
     // --- Disjunction, alternative, term ---
-    bool parse_disjunction(Node& out) {
+    bool parse_disjunction(RegexpNode& out) {
         if (++depth_ > max_nesting) return fail("nested too deeply");
-        Node alternative;
+        RegexpNode alternative;
         if (!parse_alternative(alternative)) return false;
         if (peek() != U'|') {
             out = std::move(alternative);
             --depth_;
             return true;
         }
-        out.kind = Node::Kind::alternation;
+        out.kind = RegexpNode::Kind::alternation;
         out.children.push_back(std::move(alternative));
         while (eat(U'|')) {
-            Node next_alternative;
+            RegexpNode next_alternative;
             if (!parse_alternative(next_alternative)) return false;
             out.children.push_back(std::move(next_alternative));
         }
@@ -162,8 +146,8 @@ private:
         return true;
     }
 
-    bool parse_alternative(Node& out) {
-        out.kind = Node::Kind::sequence;
+    bool parse_alternative(RegexpNode& out) {
+        out.kind = RegexpNode::Kind::sequence;
         while (true) {
             const char32_t c = peek();
             if (c == end_of_input || c == U'|' || c == U')') return true;
@@ -171,19 +155,20 @@ private:
         }
     }
 
-    bool parse_term(Node& sequence) {
+    bool parse_term(RegexpNode& sequence) {
         const char32_t c = peek();
-        Node atom;
+        RegexpNode atom;
         // Assertions.
         if (c == U'^' || c == U'$') {
             next();
-            atom.kind = c == U'^' ? Node::Kind::assert_begin : Node::Kind::assert_end;
+            atom.kind = c == U'^' ? RegexpNode::Kind::assert_begin : RegexpNode::Kind::assert_end;
             sequence.children.push_back(std::move(atom));
             return reject_quantifier();
         }
         if (c == U'\\' && (peek(1) == U'b' || peek(1) == U'B')) {
             next();
-            atom.kind = next() == U'b' ? Node::Kind::word_boundary : Node::Kind::not_word_boundary;
+            atom.kind = next() == U'b' ? RegexpNode::Kind::word_boundary
+                                       : RegexpNode::Kind::not_word_boundary;
             sequence.children.push_back(std::move(atom));
             return reject_quantifier();
         }
@@ -191,10 +176,10 @@ private:
             (peek(2) == U'=' || peek(2) == U'!' ||
              (peek(2) == U'<' && (peek(3) == U'=' || peek(3) == U'!')))) {
             next(), next();
-            atom.kind = Node::Kind::look;
+            atom.kind = RegexpNode::Kind::look;
             if (eat(U'<')) atom.behind = true;
             atom.negate = next() == U'!';
-            Node body;
+            RegexpNode body;
             if (!parse_disjunction(body)) return false;
             if (!eat(U')')) return fail("missing ')'");
             atom.children.push_back(std::move(body));
@@ -212,14 +197,14 @@ private:
         return true;
     }
 
-    bool parse_atom(Node& atom) {
+    bool parse_atom(RegexpNode& atom) {
         const char32_t c = next();
         switch (c) {
             case U'.':
-                atom.kind = Node::Kind::any;
+                atom.kind = RegexpNode::Kind::any;
                 return true;
             case U'(': {
-                Node body;
+                RegexpNode body;
                 if (eat(U'?')) {
                     if (eat(U':')) {
                         if (!parse_disjunction(body)) return false;
@@ -230,7 +215,7 @@ private:
                     if (!eat(U'<')) return fail("invalid group");
                     if (!parse_group_name()) return false;
                 }
-                atom.kind = Node::Kind::group;
+                atom.kind = RegexpNode::Kind::group;
                 atom.index = next_group_++;
                 if (!parse_disjunction(body)) return false;
                 if (!eat(U')')) return fail("missing ')'");
@@ -244,9 +229,13 @@ private:
             }
             case U'\\':
                 return parse_atom_escape(atom);
-            case U'*': case U'+': case U'?': case U'{':
+            case U'*':
+            case U'+':
+            case U'?':
+            case U'{':
                 return fail("nothing to repeat");
-            case U'}': case U']':
+            case U'}':
+            case U']':
                 return fail("lone quantifier bracket");
             case end_of_input:
                 return fail("unexpected end");
@@ -275,33 +264,40 @@ private:
         return true;
     }
 
-    void set_character(Node& atom, char32_t c) {
-        atom.kind = Node::Kind::character;
-        atom.character = ignore_case_ ? static_cast<char32_t>(u_foldCase(
-                                            static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT))
-                                      : c;
+    void set_character(RegexpNode& atom, char32_t c) {
+        atom.kind = RegexpNode::Kind::character;
+        atom.character =
+            ignore_case_
+                ? static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT))
+                : c;
     }
 
-    bool add_class(Node& atom, icu::UnicodeSet set) {
+    bool add_class(RegexpNode& atom, icu::UnicodeSet set) {
         set.freeze();
-        atom.kind = Node::Kind::character_class;
+        atom.kind = RegexpNode::Kind::character_class;
         atom.index = static_cast<int>(program_.classes.size());
         program_.classes.push_back(std::move(set));
         return true;
     }
 
-    bool parse_quantifier(Node atom, int first_group, Node& sequence) {
+    bool parse_quantifier(RegexpNode atom, int first_group, RegexpNode& sequence) {
         int min = 0, max = 0;
         switch (peek()) {
-            case U'*': next(), min = 0, max = unbounded; break;
-            case U'+': next(), min = 1, max = unbounded; break;
-            case U'?': next(), min = 0, max = 1; break;
+            case U'*':
+                next(), min = 0, max = regexp_unbounded;
+                break;
+            case U'+':
+                next(), min = 1, max = regexp_unbounded;
+                break;
+            case U'?':
+                next(), min = 0, max = 1;
+                break;
             case U'{': {
                 next();
                 if (!parse_decimal(min)) return fail("incomplete quantifier");
                 max = min;
                 if (eat(U',')) {
-                    max = unbounded;
+                    max = regexp_unbounded;
                     if (peek() != U'}' && !parse_decimal(max)) return fail("incomplete quantifier");
                 }
                 if (!eat(U'}')) return fail("incomplete quantifier");
@@ -312,8 +308,8 @@ private:
                 sequence.children.push_back(std::move(atom));
                 return true;
         }
-        Node repeat;
-        repeat.kind = Node::Kind::repeat;
+        RegexpNode repeat;
+        repeat.kind = RegexpNode::Kind::repeat;
         repeat.min = min;
         repeat.max = max;
         repeat.greedy = !eat(U'?');
@@ -330,20 +326,21 @@ private:
         long long result = 0;
         while (peek() >= U'0' && peek() <= U'9') {
             result = result * 10 + static_cast<long long>(next() - U'0');
-            if (result > unbounded) result = unbounded;
+            if (result > regexp_unbounded) result = regexp_unbounded;
         }
         value = static_cast<int>(result);
         return true;
     }
 
     // --- Escapes ---
-    bool parse_atom_escape(Node& atom) {
+    bool parse_atom_escape(RegexpNode& atom) {
         const char32_t c = peek();
         if (c >= U'1' && c <= U'9') {
             int number = 0;
             parse_decimal(number);
-            if (number > static_cast<int>(group_names_.size())) return fail("invalid backreference");
-            atom.kind = Node::Kind::backreference;
+            if (number > static_cast<int>(group_names_.size()))
+                return fail("invalid backreference");
+            atom.kind = RegexpNode::Kind::backreference;
             atom.index = number;
             return true;
         }
@@ -355,7 +352,7 @@ private:
             if (!eat(U'>')) return fail("invalid named reference");
             for (std::size_t k = 0; k < group_names_.size(); ++k) {
                 if (!name.empty() && group_names_[k] == name) {
-                    atom.kind = Node::Kind::backreference;
+                    atom.kind = RegexpNode::Kind::backreference;
                     atom.index = static_cast<int>(k + 1);
                     return true;
                 }
@@ -377,18 +374,23 @@ private:
         const char32_t c = peek();
         UErrorCode status = U_ZERO_ERROR;
         switch (c) {
-            case U'd': case U'D':
+            case U'd':
+            case U'D':
                 set.add(U'0', U'9');
                 break;
-            case U's': case U'S':
-                set.applyPattern(icu::UnicodeString(u"[\\t\\n\\v\\f\\r \\u00A0\\u1680\\u2000-\\u200A"
-                                                    u"\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF]"),
-                                 status);
+            case U's':
+            case U'S':
+                set.applyPattern(
+                    icu::UnicodeString(u"[\\t\\n\\v\\f\\r \\u00A0\\u1680\\u2000-\\u200A"
+                                       u"\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF]"),
+                    status);
                 break;
-            case U'w': case U'W':
+            case U'w':
+            case U'W':
                 set.add(U'a', U'z').add(U'A', U'Z').add(U'0', U'9').add(U'_');
                 break;
-            case U'p': case U'P':
+            case U'p':
+            case U'P':
                 next();
                 return parse_unicode_property(set, c == U'P');
             default:
@@ -427,8 +429,7 @@ private:
             set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name),
                                    icu::UnicodeString::fromUTF8(value), status);
         } else {
-            set.applyPropertyAlias(u"General_Category", icu::UnicodeString::fromUTF8(name),
-                                   status);
+            set.applyPropertyAlias(u"General_Category", icu::UnicodeString::fromUTF8(name), status);
             if (U_FAILURE(status)) {
                 status = U_ZERO_ERROR;
                 set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name), u"", status);
@@ -444,11 +445,21 @@ private:
     bool parse_character_escape(char32_t& out, bool in_class) {
         const char32_t c = next();
         switch (c) {
-            case U'f': out = 0x0C; return true;
-            case U'n': out = 0x0A; return true;
-            case U'r': out = 0x0D; return true;
-            case U't': out = 0x09; return true;
-            case U'v': out = 0x0B; return true;
+            case U'f':
+                out = 0x0C;
+                return true;
+            case U'n':
+                out = 0x0A;
+                return true;
+            case U'r':
+                out = 0x0D;
+                return true;
+            case U't':
+                out = 0x09;
+                return true;
+            case U'v':
+                out = 0x0B;
+                return true;
             case U'c': {
                 const char32_t letter = next();
                 if (!((letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z')))
@@ -552,13 +563,16 @@ private:
             const char32_t op = intersection ? U'&' : U'-';
             while (peek() != U']') {
                 if (!(eat(op) && eat(op))) return fail("invalid set operation in character class");
-                if (op == U'&' && peek() == U'&') return fail("invalid set operation in character class");
+                if (op == U'&' && peek() == U'&')
+                    return fail("invalid set operation in character class");
                 icu::UnicodeSet operand;
                 bool is_range = false;
                 if (!parse_class_set_operand_or_range(operand, is_range)) return false;
                 if (is_range) return fail("invalid set operation in character class");
-                if (intersection) out.retainAll(operand);
-                else out.removeAll(operand);
+                if (intersection)
+                    out.retainAll(operand);
+                else
+                    out.removeAll(operand);
             }
             return true;
         }
@@ -622,7 +636,8 @@ private:
                 out.add(static_cast<UChar32>(c));
                 ++length;
             }
-            if (length != 1) return fail("class strings of other than one character are not supported");
+            if (length != 1)
+                return fail("class strings of other than one character are not supported");
             eat(U'|');
         }
         if (ignore_case_) close_over_case(out);
@@ -659,188 +674,19 @@ private:
     std::optional<std::string> error_;
 };
 
-// --- Compiler: syntax tree to program ---
-class RegexpCompiler {
-public:
-    explicit RegexpCompiler(RegexpProgram& program) : program_(program) {}
-
-    bool compile(const Node& root) {
-        emit({RegexpOp::save, 0, 0, 0, 0});
-        if (!emit_node(root, false)) return false;
-        emit({RegexpOp::save, 0, 1, 0, 0});
-        emit({RegexpOp::match, 0, 0, 0, 0});
-        return !too_large_;
-    }
-
-private:
-    std::int32_t here() const { return static_cast<std::int32_t>(program_.code.size()); }
-    void emit(RegexpInst inst) {
-        if (program_.code.size() >= max_program_size) {
-            too_large_ = true;
-            return;
-        }
-        program_.code.push_back(inst);
-    }
-    void patch_x(std::int32_t at, std::int32_t target) {
-        if (!too_large_) program_.code[static_cast<std::size_t>(at)].x = target;
-    }
-    void patch_y(std::int32_t at, std::int32_t target) {
-        if (!too_large_) program_.code[static_cast<std::size_t>(at)].y = target;
-    }
-
-    bool emit_node(const Node& node, bool backward) {
-        if (too_large_) return false;
-        const std::uint8_t direction = backward ? RegexpInstFlag::backward : 0;
-        switch (node.kind) {
-            case Node::Kind::empty:
-                return true;
-            case Node::Kind::character:
-                emit({program_.ignore_case ? RegexpOp::character_folded : RegexpOp::character,
-                      direction, 0, 0, node.character});
-                return true;
-            case Node::Kind::character_class:
-                emit({RegexpOp::character_class, direction, node.index, 0, 0});
-                return true;
-            case Node::Kind::any:
-                emit({RegexpOp::any, direction, 0, 0, 0});
-                return true;
-            case Node::Kind::assert_begin:
-                emit({RegexpOp::assert_begin, 0, 0, 0, 0});
-                return true;
-            case Node::Kind::assert_end:
-                emit({RegexpOp::assert_end, 0, 0, 0, 0});
-                return true;
-            case Node::Kind::word_boundary:
-                emit({RegexpOp::word_boundary, 0, 0, 0, 0});
-                return true;
-            case Node::Kind::not_word_boundary:
-                emit({RegexpOp::not_word_boundary, 0, 0, 0, 0});
-                return true;
-            case Node::Kind::backreference:
-                emit({RegexpOp::backreference,
-                      static_cast<std::uint8_t>(direction |
-                                                (program_.ignore_case ? RegexpInstFlag::ignore_case : 0)),
-                      node.index, 0, 0});
-                return true;
-            case Node::Kind::sequence:
-                // Inside a lookbehind the terms are matched right to left.
-                if (backward) {
-                    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
-                        if (!emit_node(*it, backward)) return false;
-                } else {
-                    for (const Node& child : node.children)
-                        if (!emit_node(child, backward)) return false;
-                }
-                return true;
-            case Node::Kind::alternation: {
-                std::vector<std::int32_t> jumps_to_end;
-                for (std::size_t k = 0; k < node.children.size(); ++k) {
-                    const bool last = k + 1 == node.children.size();
-                    std::int32_t split = -1;
-                    if (!last) {
-                        split = here();
-                        emit({RegexpOp::split, 0, split + 1, 0, 0});
-                    }
-                    if (!emit_node(node.children[k], backward)) return false;
-                    if (!last) {
-                        jumps_to_end.push_back(here());
-                        emit({RegexpOp::jump, 0, 0, 0, 0});
-                        patch_y(split, here());
-                    }
-                }
-                for (std::int32_t jump : jumps_to_end) patch_x(jump, here());
-                return true;
-            }
-            case Node::Kind::group: {
-                if (node.index < 0) return emit_node(node.children[0], backward);
-                const std::int32_t open = 2 * node.index, close = open + 1;
-                emit({RegexpOp::save, 0, backward ? close : open, 0, 0});
-                if (!emit_node(node.children[0], backward)) return false;
-                emit({RegexpOp::save, 0, backward ? open : close, 0, 0});
-                return true;
-            }
-            case Node::Kind::look: {
-                const std::int32_t look = here();
-                emit({RegexpOp::look, node.negate ? std::uint8_t{RegexpInstFlag::negate} : std::uint8_t{0},
-                      0, 0, 0});
-                if (!emit_node(node.children[0], node.behind)) return false;
-                emit({RegexpOp::match, 0, 0, 0, 0});
-                patch_y(look, here());
-                return true;
-            }
-            case Node::Kind::repeat:
-                return emit_repeat(node, backward);
-        }
-        return false;
-    }
-
-    // https://tc39.es/ecma262/#sec-runtime-semantics-repeatmatcher-abstract-operation:
-    // captures inside the atom are cleared at each iteration, and once the minimum is
-    // reached an iteration that consumes nothing fails.
-    bool emit_repeat(const Node& node, bool backward) {
-        const Node& atom = node.children[0];
-        const std::int32_t first_slot = 2 * node.first_group, end_slot = 2 * node.group_end;
-        auto emit_iteration_start = [&] {
-            if (end_slot > first_slot)
-                emit({RegexpOp::reset_captures, 0, first_slot, end_slot, 0});
-        };
-        if (node.max == 0) return true;
-        for (int k = 0; k < node.min; ++k) {
-            emit_iteration_start();
-            if (!emit_node(atom, backward)) return false;
-        }
-        if (node.max == node.min) return true;
-        const auto mark = static_cast<std::int32_t>(program_.mark_count++);
-        if (node.max == unbounded) {
-            const std::int32_t loop = here();
-            emit({RegexpOp::split, 0, 0, 0, 0});
-            const std::int32_t body = here();
-            emit({RegexpOp::set_mark, 0, mark, 0, 0});
-            emit_iteration_start();
-            if (!emit_node(atom, backward)) return false;
-            emit({RegexpOp::check_progress, 0, mark, 0, 0});
-            emit({RegexpOp::jump, 0, loop, 0, 0});
-            const std::int32_t exit = here();
-            patch_x(loop, node.greedy ? body : exit);
-            patch_y(loop, node.greedy ? exit : body);
-            return !too_large_;
-        }
-        std::vector<std::int32_t> splits;
-        for (int k = node.min; k < node.max; ++k) {
-            const std::int32_t split = here();
-            splits.push_back(split);
-            emit({RegexpOp::split, 0, 0, 0, 0});
-            patch_x(split, split + 1);
-            emit({RegexpOp::set_mark, 0, mark, 0, 0});
-            emit_iteration_start();
-            if (!emit_node(atom, backward)) return false;
-            emit({RegexpOp::check_progress, 0, mark, 0, 0});
-            if (too_large_) return false;
-        }
-        const std::int32_t exit = here();
-        for (std::int32_t split : splits) {
-            if (node.greedy) {
-                patch_y(split, exit);
-            } else {
-                patch_y(split, split + 1);
-                patch_x(split, exit);
-            }
-        }
-        return !too_large_;
-    }
-
-    RegexpProgram& program_;
-    bool too_large_ = false;
-};
-
 }  // namespace
+
+std::expected<RegexpNode, ParseError> parse_regexp(std::string_view source, bool ignore_case,
+                                                   RegexpProgram& program) {
+    return RegexpParser(source, ignore_case, program).parse();
+}
 
 std::expected<Regexp, ParseError> Regexp::compile(std::string_view source, bool ignore_case) {
     auto program = std::make_shared<RegexpProgram>();
     program->ignore_case = ignore_case;
-    auto root = RegexpParser(source, ignore_case, *program).parse();
+    auto root = parse_regexp(source, ignore_case, *program);
     if (!root) return std::unexpected(std::move(root.error()));
-    if (!RegexpCompiler(*program).compile(*root))
+    if (!compile_regexp(*root, *program))
         return std::unexpected(ParseError{"invalid regular expression: too large"});
     Regexp regexp;
     regexp.program_ = std::move(program);

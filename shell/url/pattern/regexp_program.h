@@ -9,22 +9,22 @@
 namespace tallowick::url::pattern {
 
 enum class RegexpOp : std::uint8_t {
-    character,          // c: one code point
-    character_folded,   // c: one code point compared after simple case folding
-    character_class,    // x: index into classes
-    any,                // "." without the "s" flag: anything but a line terminator
-    split,              // try x first, then y
-    jump,               // x
-    save,               // captures[x] = position
-    reset_captures,     // captures[x, y) = unset (start of a quantified iteration)
-    set_mark,           // marks[x] = position
-    check_progress,     // fail when position == marks[x] (an empty iteration)
+    character,         // c: one code point
+    character_folded,  // c: one code point compared after simple case folding
+    character_class,   // x: index into classes
+    any,               // "." without the "s" flag: anything but a line terminator
+    split,             // try x first, then y
+    jump,              // x
+    save,              // captures[x] = position
+    reset_captures,    // captures[x, y) = unset (start of a quantified iteration)
+    set_mark,          // marks[x] = position
+    check_progress,    // fail when position == marks[x] (an empty iteration)
     assert_begin,
     assert_end,
     word_boundary,
     not_word_boundary,
-    backreference,      // x: group number
-    look,               // sub-program at pc + 1, continue at y
+    backreference,  // x: group number
+    look,           // sub-program at pc + 1, continue at y
     match,
 };
 

@@ -43,9 +43,9 @@ private:
         Token token;
         token.type = type;
         token.index = offsets_[index_];
-        token.value.assign(input_.substr(
-            offsets_[value_position], offsets_[value_position + value_length] -
-                                          offsets_[value_position]));
+        token.value.assign(
+            input_.substr(offsets_[value_position],
+                          offsets_[value_position + value_length] - offsets_[value_position]));
         token_list_.push_back(std::move(token));
         index_ = next_position;
     }
@@ -69,8 +69,7 @@ private:
             error_ = ParseError{std::string("invalid pattern: ") + what};
             return false;
         }
-        add_a_token_with_default_length(TokenType::invalid_char, next_position,
-                                        value_position);
+        add_a_token_with_default_length(TokenType::invalid_char, next_position, value_position);
         return true;
     }
 
@@ -111,8 +110,7 @@ std::expected<TokenList, ParseError> Tokenizer::run() {
             }
             const std::size_t escaped_index = next_index_;
             get_the_next_code_point();
-            add_a_token_with_default_length(TokenType::escaped_char, next_index_,
-                                            escaped_index);
+            add_a_token_with_default_length(TokenType::escaped_char, next_index_, escaped_index);
             continue;
         }
         // 4.5. "{": open.

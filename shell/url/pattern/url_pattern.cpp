@@ -24,8 +24,8 @@ struct MatchInput {
 };
 
 MatchInput components_of(const Url& url) {
-    return {url.scheme(), url.username(), url.password(), url.hostname(), url.port(),
-            url.pathname(), url.query(), url.fragment()};
+    return {url.scheme(), url.username(), url.password(), url.hostname(),
+            url.port(),   url.pathname(), url.query(),    url.fragment()};
 }
 
 // https://urlpattern.spec.whatwg.org/#hostname-pattern-is-an-ipv6-address
@@ -43,9 +43,9 @@ std::optional<std::string> usv(const std::optional<std::string>& value) {
 }
 
 UrlPatternInit usv(const UrlPatternInit& init) {
-    return {usv(init.protocol), usv(init.username), usv(init.password), usv(init.hostname),
-            usv(init.port),     usv(init.pathname), usv(init.search),   usv(init.hash),
-            usv(init.base_url)};
+    return {usv(init.protocol), usv(init.username), usv(init.password),
+            usv(init.hostname), usv(init.port),     usv(init.pathname),
+            usv(init.search),   usv(init.hash),     usv(init.base_url)};
 }
 
 bool all_match(const UrlPatternComponents& c, const MatchInput& in) noexcept {
@@ -62,10 +62,14 @@ std::optional<UrlPatternResult> match_components(const UrlPatternComponents& c,
                                                  std::vector<UrlPatternInput> inputs) {
     UrlPatternResult result;
     const std::array<std::pair<const Component*, UrlPatternComponentResult*>, 8> pairs = {{
-        {&c.protocol, &result.protocol}, {&c.username, &result.username},
-        {&c.password, &result.password}, {&c.hostname, &result.hostname},
-        {&c.port, &result.port},         {&c.pathname, &result.pathname},
-        {&c.search, &result.search},     {&c.hash, &result.hash},
+        {&c.protocol, &result.protocol},
+        {&c.username, &result.username},
+        {&c.password, &result.password},
+        {&c.hostname, &result.hostname},
+        {&c.port, &result.port},
+        {&c.pathname, &result.pathname},
+        {&c.search, &result.search},
+        {&c.hash, &result.hash},
     }};
     const std::array<std::string_view, 8> values = {in.protocol, in.username, in.password,
                                                     in.hostname, in.port,     in.pathname,
@@ -96,8 +100,8 @@ std::expected<UrlPattern, ParseError> UrlPattern::create_from_input(
         if (!parsed) return std::unexpected(std::move(parsed.error()));
         init = std::move(*parsed);
         if (!base_url && !init.protocol)
-            return std::unexpected(ParseError{
-                "relative pattern \"" + *string + "\" needs a base URL"});
+            return std::unexpected(
+                ParseError{"relative pattern \"" + *string + "\" needs a base URL"});
         if (base_url) init.base_url = to_usv_string(*base_url);
     } else {
         if (base_url)
@@ -133,9 +137,12 @@ std::expected<UrlPattern, ParseError> UrlPattern::create_from_input(
     Options path_compile_options = pathname_options;
     path_compile_options.ignore_case = compile_options.ignore_case;
     std::expected<void, ParseError> step;
-    if (!(step = compile(components->protocol, *p.protocol, canonicalize_a_protocol, default_options)) ||
-        !(step = compile(components->username, *p.username, canonicalize_a_username, default_options)) ||
-        !(step = compile(components->password, *p.password, canonicalize_a_password, default_options)) ||
+    if (!(step = compile(components->protocol, *p.protocol, canonicalize_a_protocol,
+                         default_options)) ||
+        !(step = compile(components->username, *p.username, canonicalize_a_username,
+                         default_options)) ||
+        !(step = compile(components->password, *p.password, canonicalize_a_password,
+                         default_options)) ||
         !(step = compile(components->hostname, *p.hostname,
                          hostname_pattern_is_an_ipv6_address(*p.hostname)
                              ? canonicalize_an_ipv6_hostname
@@ -176,7 +183,8 @@ bool UrlPattern::test(const Url& url) const noexcept {
 
 std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
     if (!components_) return std::nullopt;
-    return match_components(*components_, components_of(url), {UrlPatternInput(std::string(url.href()))});
+    return match_components(*components_, components_of(url),
+                            {UrlPatternInput(std::string(url.href()))});
 }
 
 // https://urlpattern.spec.whatwg.org/#url-pattern-match
@@ -190,7 +198,8 @@ std::expected<std::optional<UrlPatternResult>, ParseError> UrlPattern::exec(
         if (base_url)
             return std::unexpected(ParseError{"a base URL cannot accompany an init to match"});
         auto apply_result = process_a_url_pattern_init(
-            usv(*init), InitType::url, UrlPatternInit{"", "", "", "", "", "", "", "", std::nullopt});
+            usv(*init), InitType::url,
+            UrlPatternInit{"", "", "", "", "", "", "", "", std::nullopt});
         if (!apply_result) return std::optional<UrlPatternResult>();
         const UrlPatternInit& r = *apply_result;
         const MatchInput in{*r.protocol, *r.username, *r.password, *r.hostname,
