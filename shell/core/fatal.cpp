@@ -1,6 +1,5 @@
 #include "fatal.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,16 +39,7 @@ void write_to_stderr(std::string_view text) noexcept {
 
 }  // namespace
 
-void set_current_thread_name(std::string_view name) {
-    thread_name.assign(name);
-    // The kernel keeps at most 15 bytes plus the terminating NUL.
-    std::string os_name(name.substr(0, 15));
-#if defined(__APPLE__)
-    pthread_setname_np(os_name.c_str());
-#else
-    pthread_setname_np(pthread_self(), os_name.c_str());
-#endif
-}
+void set_current_thread_name(std::string_view name) { thread_name.assign(name); }
 
 const std::string& current_thread_name() { return thread_name; }
 

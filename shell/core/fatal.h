@@ -15,8 +15,9 @@ struct FatalUnwind {};
 // The exit status of a process that ended in a fatal error.
 inline constexpr int kFatalExitStatus = 101;
 
-// Names the calling thread in fatal-error reports. The operating system's copy of the
-// name (what debuggers and `ps -L` show) is cut to its limit of 15 bytes.
+// Names the calling thread in fatal-error reports. (The main thread's name in the
+// operating system is the process's name, so it is left alone; threads started by
+// `run_thread_and_join` carry their name there too.)
 void set_current_thread_name(std::string_view name);
 [[nodiscard]] const std::string& current_thread_name();  // "<unnamed>" until set
 

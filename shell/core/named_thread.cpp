@@ -16,10 +16,21 @@ struct ThreadStart {
     ThreadEnd end = ThreadEnd::failed;
 };
 
+// The name as debuggers and `ps -L` show it; the kernel keeps at most 15 bytes.
+void set_os_thread_name(const std::string& name) {
+    const std::string cut = name.substr(0, 15);
+#if defined(__APPLE__)
+    pthread_setname_np(cut.c_str());
+#else
+    pthread_setname_np(pthread_self(), cut.c_str());
+#endif
+}
+
 void* thread_main(void* argument) noexcept {
     auto& start = *static_cast<ThreadStart*>(argument);
     try {
         set_current_thread_name(start.name);
+        set_os_thread_name(start.name);
         start.body();
         start.end = ThreadEnd::finished;
     } catch (const FatalUnwind&) {

@@ -17,20 +17,19 @@ const UIDNA* uts46() {
     // Created once; ICU's UTS #46 object is immutable and safe to share between threads.
     static const UIDNA* const instance = [] {
         UErrorCode status = U_ZERO_ERROR;
-        UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                          UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                          UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                      &status);
+        UIDNA* idna =
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status);
         return U_SUCCESS(status) ? idna : nullptr;
     }();
     return instance;
 }
 
 // Errors that CheckHyphens=false and VerifyDnsLength=false tell us to ignore.
-constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                         UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr std::uint32_t kIgnoredErrors =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // UTS #46 data changes since Unicode 15.0, the version of the tables in the ICU we
 // build against (ICU 72): code points of Unicode 15.0 that the current mapping table
@@ -39,7 +38,7 @@ constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_L
 // and tags). Applied to the input before ICU sees it. Code points assigned after 15.0
 // stay unknown to ICU, and so disallowed.
 struct Uts46Update {
-    char32_t first, last;  // a range of code points
+    char32_t first, last;   // a range of code points
     char32_t mapped_first;  // mapping of `first` (the range maps in step); 0: ignored
 };
 constexpr Uts46Update kUts46Updates[] = {
@@ -103,7 +102,8 @@ bool apply_uts46_updates(std::string_view domain, std::string& out) {
             changed = true;
         }
         if (update != nullptr) {
-            if (update->mapped_first != 0) append_utf8(out, update->mapped_first + (cp - update->first));
+            if (update->mapped_first != 0)
+                append_utf8(out, update->mapped_first + (cp - update->first));
         } else if (changed) {
             out.append(domain.substr(i, length));
         }
@@ -127,7 +127,8 @@ std::expected<void, Failure> domain_to_ascii(std::string_view domain, std::strin
     const std::size_t start = out.size();
     // 1-2. UTS #46 ToASCII, or its ASCII shortcut.
     if (is_ascii(domain)) {
-        for (char c : domain) out.push_back(ascii_lower(c));
+        out.resize(start + domain.size());
+        for (std::size_t i = 0; i < domain.size(); ++i) out[start + i] = ascii_lower(domain[i]);
     } else {
         thread_local std::string updated;
         if (apply_uts46_updates(domain, updated)) domain = updated;

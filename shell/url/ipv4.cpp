@@ -32,10 +32,14 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     std::uint64_t value = 0;
     for (char c : input) {
         int digit;
-        if (radix == 16 && is_ascii_hex_digit(c)) digit = hex_value(c);
-        else if (radix == 10 && is_ascii_digit(c)) digit = c - '0';
-        else if (radix == 8 && c >= '0' && c <= '7') digit = c - '0';
-        else return std::nullopt;
+        if (radix == 16 && is_ascii_hex_digit(c))
+            digit = hex_value(c);
+        else if (radix == 10 && is_ascii_digit(c))
+            digit = c - '0';
+        else if (radix == 8 && c >= '0' && c <= '7')
+            digit = c - '0';
+        else
+            return std::nullopt;
         value = value * radix + digit;
         if (value > kSaturated) value = kSaturated;
     }
@@ -50,8 +54,8 @@ std::expected<std::uint32_t, Failure> parse_ipv4(std::string_view input) {
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
         const std::size_t dot = input.find('.', start);
-        const std::string_view part =
-            input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part = input.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         // 3. More than four parts is a failure.
         if (count == parts.size()) return std::unexpected("IPv4 address has too many parts");
         parts[count++] = part;

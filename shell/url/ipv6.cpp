@@ -16,7 +16,8 @@ std::expected<Ipv6Address, Failure> parse_ipv6(std::string_view input) {
     auto at = [&](std::size_t i) { return i < size ? input[i] : '\0'; };
     // 5. A leading "::".
     if (at(pointer) == ':') {
-        if (at(pointer + 1) != ':') return std::unexpected("IPv6 address starts with a single \":\"");
+        if (at(pointer + 1) != ':')
+            return std::unexpected("IPv6 address starts with a single \":\"");
         pointer += 2;
         ++piece_index;
         compress = static_cast<std::ptrdiff_t>(piece_index);
@@ -49,22 +50,27 @@ std::expected<Ipv6Address, Failure> parse_ipv6(std::string_view input) {
             while (pointer < size) {
                 int ipv4_piece = -1;
                 if (numbers_seen > 0) {
-                    if (input[pointer] == '.' && numbers_seen < 4) ++pointer;
-                    else return std::unexpected("IPv6 address has an invalid IPv4 part");
+                    if (input[pointer] == '.' && numbers_seen < 4)
+                        ++pointer;
+                    else
+                        return std::unexpected("IPv6 address has an invalid IPv4 part");
                 }
                 if (!is_ascii_digit(at(pointer)))
                     return std::unexpected("IPv6 address has an invalid IPv4 part");
                 while (is_ascii_digit(at(pointer))) {
                     const int number = input[pointer] - '0';
-                    if (ipv4_piece == -1) ipv4_piece = number;
+                    if (ipv4_piece == -1)
+                        ipv4_piece = number;
                     else if (ipv4_piece == 0)
                         return std::unexpected("IPv6 address has an IPv4 part with a leading zero");
-                    else ipv4_piece = ipv4_piece * 10 + number;
+                    else
+                        ipv4_piece = ipv4_piece * 10 + number;
                     if (ipv4_piece > 255)
                         return std::unexpected("IPv6 address has an IPv4 part out of range");
                     ++pointer;
                 }
-                address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
+                address[piece_index] =
+                    static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
                 ++numbers_seen;
                 if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
             }

@@ -16,22 +16,6 @@ namespace {
 
 constexpr int kEof = -1;
 
-// https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot_segment(std::string_view s) {
-    return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] | 0x20) == 'e');
-}
-
-// https://url.spec.whatwg.org/#double-dot-path-segment
-bool is_double_dot_segment(std::string_view s) {
-    auto is_dot = [](std::string_view t) { return is_single_dot_segment(t); };
-    switch (s.size()) {
-        case 2: return s == "..";
-        case 4: return (s[0] == '.' && is_dot(s.substr(1))) || (is_dot(s.substr(0, 3)) && s[3] == '.');
-        case 6: return is_dot(s.substr(0, 3)) && is_dot(s.substr(3));
-        default: return false;
-    }
-}
-
 class BasicParser {
 public:
     BasicParser(std::string_view input, const Url* base, UrlRecord& url,
@@ -46,6 +30,8 @@ public:
     std::expected<void, Failure> run();
 
 private:
+    std::expected<void, Failure> run_state_machine();
+
     // What a state tells the loop: go on, stop with success, or stop with failure.
     enum class Step : std::uint8_t { next, done, failed };
 
@@ -131,15 +117,29 @@ private:
 };
 
 std::expected<void, Failure> BasicParser::run() {
+    auto result = run_state_machine();
+    // The per-thread buffer keeps its capacity between parses, up to a modest size.
+    if (buffer_.capacity() > 64 * 1024) buffer_ = std::string{};
+    return result;
+}
+
+std::expected<void, Failure> BasicParser::run_state_machine() {
     // Keep running the state machine; after a run that saw EOF, stop.
     for (;; ++pointer_) {
-        const int c = pointer_ < size_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)])
-                                       : kEof;
+        const int c = pointer_ < size_
+                          ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)])
+                          : kEof;
         Step step = Step::next;
         switch (state_) {
-            case State::scheme_start: step = scheme_start_state(c); break;
-            case State::scheme: step = scheme_state(c); break;
-            case State::no_scheme: step = no_scheme_state(c); break;
+            case State::scheme_start:
+                step = scheme_start_state(c);
+                break;
+            case State::scheme:
+                step = scheme_state(c);
+                break;
+            case State::no_scheme:
+                step = no_scheme_state(c);
+                break;
             case State::special_relative_or_authority:
             case State::special_authority_slashes:
                 // special relative or authority state / special authority slashes state:
@@ -163,26 +163,52 @@ std::expected<void, Failure> BasicParser::run() {
                     --pointer_;
                 }
                 break;
-            case State::relative: step = relative_state(c); break;
-            case State::relative_slash: step = relative_slash_state(c); break;
+            case State::relative:
+                step = relative_state(c);
+                break;
+            case State::relative_slash:
+                step = relative_slash_state(c);
+                break;
             case State::special_authority_ignore_slashes:
                 if (c != '/' && c != '\\') {
                     state_ = State::authority;
                     --pointer_;
                 }
                 break;
-            case State::authority: step = authority_state(); break;
+            case State::authority:
+                step = authority_state();
+                break;
             case State::host:
-            case State::hostname: step = host_state(c); break;
-            case State::port: step = port_state(c); break;
-            case State::file: step = file_state(c); break;
-            case State::file_slash: step = file_slash_state(c); break;
-            case State::file_host: step = file_host_state(c); break;
-            case State::path_start: step = path_start_state(c); break;
-            case State::path: step = path_state(c); break;
-            case State::opaque_path: step = opaque_path_state(c); break;
-            case State::query: step = query_state(c); break;
-            case State::fragment: step = fragment_state(c); break;
+            case State::hostname:
+                step = host_state(c);
+                break;
+            case State::port:
+                step = port_state(c);
+                break;
+            case State::file:
+                step = file_state(c);
+                break;
+            case State::file_slash:
+                step = file_slash_state(c);
+                break;
+            case State::file_host:
+                step = file_host_state(c);
+                break;
+            case State::path_start:
+                step = path_start_state(c);
+                break;
+            case State::path:
+                step = path_state(c);
+                break;
+            case State::opaque_path:
+                step = opaque_path_state(c);
+                break;
+            case State::query:
+                step = query_state(c);
+                break;
+            case State::fragment:
+                step = fragment_state(c);
+                break;
         }
         if (step == Step::failed) return std::unexpected(failure_);
         if (step == Step::done || pointer_ >= size_) return {};
@@ -209,9 +235,16 @@ BasicParser::Step BasicParser::scheme_start_state(int c) {
 
 // https://url.spec.whatwg.org/#scheme-state
 BasicParser::Step BasicParser::scheme_state(int c) {
-    // 1. Scheme code points.
-    if (c != kEof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
-        buffer_.push_back(ascii_lower(static_cast<char>(c)));
+    // 1. Scheme code points, the whole run at once.
+    auto is_scheme_code_point = [](char d) {
+        return is_ascii_alphanumeric(d) || d == '+' || d == '-' || d == '.';
+    };
+    if (c != kEof && is_scheme_code_point(static_cast<char>(c))) {
+        const std::string_view rest = from_pointer();
+        std::size_t end = 1;
+        while (end < rest.size() && is_scheme_code_point(rest[end])) ++end;
+        for (char d : rest.substr(0, end)) buffer_.push_back(ascii_lower(d));
+        pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
         return Step::next;
     }
     if (c == ':') {
@@ -280,6 +313,8 @@ BasicParser::Step BasicParser::no_scheme_state(int c) {
 
 // https://url.spec.whatwg.org/#relative-state
 BasicParser::Step BasicParser::relative_state(int c) {
+    // Only reachable without a base through a state override no setter uses.
+    if (base_ == nullptr) return fail("relative URL without a base URL");
     // 1-2.
     url_.set_scheme(base_->scheme());
     // 3-4.
@@ -306,6 +341,7 @@ BasicParser::Step BasicParser::relative_state(int c) {
 
 // https://url.spec.whatwg.org/#relative-slash-state
 BasicParser::Step BasicParser::relative_slash_state(int c) {
+    if (base_ == nullptr) return fail("relative URL without a base URL");
     if (url_.special && (c == '/' || c == '\\')) {
         // 1.
         state_ = State::special_authority_ignore_slashes;
@@ -389,10 +425,18 @@ BasicParser::Step BasicParser::host_state(int c) {
         state_ = State::path_start;
         return has_override() ? Step::done : Step::next;
     }
-    // 4. Brackets enclose an IPv6 address, whose ":"s do not start a port.
-    if (c == '[') inside_brackets_ = true;
-    if (c == ']') inside_brackets_ = false;
-    buffer_.push_back(static_cast<char>(c));
+    // 4. Collect the host, the whole run up to a delimiter at once. Brackets enclose an
+    // IPv6 address, whose ":"s do not start a port.
+    const std::string_view rest = from_pointer();
+    std::size_t end = 0;
+    for (; end < rest.size(); ++end) {
+        const char d = rest[end];
+        if ((d == ':' && !inside_brackets_) || ends_authority(static_cast<unsigned char>(d))) break;
+        if (d == '[') inside_brackets_ = true;
+        if (d == ']') inside_brackets_ = false;
+    }
+    buffer_.append(rest.substr(0, end));
+    pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
     return Step::next;
 }
 
@@ -412,8 +456,10 @@ BasicParser::Step BasicParser::port_state(int c) {
                 if (port > 65535) return fail("port is out of range");
             }
             const auto value = static_cast<std::uint16_t>(port);
-            if (default_port(url_.scheme) == value) url_.port.reset();
-            else url_.port = value;
+            if (default_port(url_.scheme) == value)
+                url_.port.reset();
+            else
+                url_.port = value;
             buffer_.clear();
             if (has_override()) return Step::done;
         }
@@ -447,8 +493,10 @@ BasicParser::Step BasicParser::file_state(int c) {
         } else if (c != kEof) {
             url_.has_query = false;
             url_.query.clear();
-            if (!starts_with_windows_drive_letter(from_pointer())) url_.shorten_path();
-            else url_.path.clear();
+            if (!starts_with_windows_drive_letter(from_pointer()))
+                url_.shorten_path();
+            else
+                url_.path.clear();
             state_ = State::path;
             --pointer_;
         }
@@ -581,8 +629,10 @@ BasicParser::Step BasicParser::opaque_path_state(int c) {
         // 3. A space right before the query or fragment is encoded, so that it cannot
         // end the path when those are removed.
         const std::string_view rest = remaining();
-        if (!rest.empty() && (rest[0] == '?' || rest[0] == '#')) url_.path.append("%20");
-        else url_.path.push_back(' ');
+        if (!rest.empty() && (rest[0] == '?' || rest[0] == '#'))
+            url_.path.append("%20");
+        else
+            url_.path.push_back(' ');
     } else if (c != kEof) {
         // 4. The run up to the next "?", "#" or space.
         const std::string_view rest = from_pointer();

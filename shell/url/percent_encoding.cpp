@@ -20,8 +20,10 @@ void append_percent_decoded(std::string& out, std::string_view input) {
     // anything else is itself.
     for (std::size_t i = 0; i < input.size(); ++i) {
         const char c = input[i];
-        if (c == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) && is_ascii_hex_digit(input[i + 2])) {
-            out.push_back(static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
+        if (c == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
+            is_ascii_hex_digit(input[i + 2])) {
+            out.push_back(
+                static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
             i += 2;
         } else {
             out.push_back(c);
@@ -56,7 +58,8 @@ std::size_t well_formed_sequence_length(std::string_view s) {
 std::size_t ill_formed_prefix_length(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     unsigned needed = 0, lower = 0x80, upper = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) needed = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        needed = 1;
     else if (b0 >= 0xE0 && b0 <= 0xEF) {
         needed = 2;
         if (b0 == 0xE0) lower = 0xA0;

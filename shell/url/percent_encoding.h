@@ -11,7 +11,9 @@ namespace tallowick::url::detail {
 // A percent-encode set as a 256-entry table over bytes: true means "encode".
 class EncodeSet {
 public:
-    constexpr bool contains(unsigned char byte) const { return (bits_[byte >> 6] >> (byte & 63)) & 1; }
+    constexpr bool contains(unsigned char byte) const {
+        return (bits_[byte >> 6] >> (byte & 63)) & 1;
+    }
     constexpr bool contains(char c) const { return contains(static_cast<unsigned char>(c)); }
     // This set plus the given ASCII code points.
     constexpr EncodeSet with(std::string_view extra) const {

@@ -16,10 +16,13 @@ constexpr SpecialScheme kSpecialSchemes[] = {
 };
 
 const SpecialScheme* find_special(std::string_view scheme) {
-    // All special schemes are 2 to 5 bytes long; most inputs are "http" or "https".
+    // The special schemes differ in length or first letter but for "http"/"https" and
+    // "ws"/"wss" (same first letter, different lengths) and "ftp"/"file" (different
+    // lengths), so one candidate is left to compare.
     if (scheme.size() < 2 || scheme.size() > 5) return nullptr;
     for (const auto& special : kSpecialSchemes)
-        if (special.name == scheme) return &special;
+        if (special.name.size() == scheme.size() && special.name[0] == scheme[0])
+            return special.name == scheme ? &special : nullptr;
     return nullptr;
 }
 

@@ -7,16 +7,32 @@
 
 namespace tallowick::url {
 
-std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+namespace detail {
+
+std::expected<Url, Failure> parse_with_state_machine(std::string_view input, const Url* base) {
     // The record and the cleaned input are reused between calls on a thread, so a
     // parse allocates nothing but the finished URL's buffer once they have grown.
-    thread_local detail::UrlRecord record;
+    thread_local UrlRecord record;
     thread_local std::string cleaned;
     record.clear();
-    const std::string_view text = detail::clean_input(input, /*trim=*/true, cleaned);
-    if (auto parsed = detail::basic_parse(text, base, record, std::nullopt); !parsed)
-        return std::unexpected(ParseError{std::string(parsed.error())});
-    auto url = detail::UrlBuilder::build(record);
+    const std::string_view text = clean_input(input, /*trim=*/true, cleaned);
+    const auto parsed = basic_parse(text, base, record, std::nullopt);
+    auto url = parsed ? UrlBuilder::build(record) : std::unexpected(parsed.error());
+    // A thread keeps no more than a modest scratch record between calls.
+    constexpr std::size_t kKeptCapacity = 64 * 1024;
+    if (record.path.capacity() > kKeptCapacity || record.query.capacity() > kKeptCapacity ||
+        record.fragment.capacity() > kKeptCapacity || cleaned.capacity() > kKeptCapacity) {
+        record = UrlRecord{};
+        cleaned = std::string{};
+    }
+    return url;
+}
+
+}  // namespace detail
+
+std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+    if (auto simple = detail::UrlBuilder::parse_simple(input)) return std::move(*simple);
+    auto url = detail::parse_with_state_machine(input, base);
     if (!url) return std::unexpected(ParseError{std::string(url.error())});
     return std::move(*url);
 }
@@ -55,7 +71,9 @@ Url Url::with_scheme(std::string_view scheme) {
 
 std::string_view Url::href() const { return buffer_; }
 
-std::string_view Url::protocol() const { return std::string_view(buffer_).substr(0, scheme_end_ + 1); }
+std::string_view Url::protocol() const {
+    return std::string_view(buffer_).substr(0, scheme_end_ + 1);
+}
 
 std::string_view Url::scheme() const { return std::string_view(buffer_).substr(0, scheme_end_); }
 
@@ -87,7 +105,8 @@ std::string_view Url::pathname() const {
 
 std::string_view Url::query() const {
     if (search_start_ == npos) return {};
-    const std::uint32_t end = hash_start_ != npos ? hash_start_ : static_cast<std::uint32_t>(buffer_.size());
+    const std::uint32_t end =
+        hash_start_ != npos ? hash_start_ : static_cast<std::uint32_t>(buffer_.size());
     return std::string_view(buffer_).substr(search_start_ + 1, end - search_start_ - 1);
 }
 

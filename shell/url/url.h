@@ -31,19 +31,36 @@ enum class HostKind : std::uint8_t {
 // https://url.spec.whatwg.org/#concept-origin
 struct Origin {
     bool opaque = true;
-    std::string scheme;              // tuple origins only
-    std::string host;                // serialised host
-    std::optional<std::uint16_t> port;  // none when absent or the scheme's default
+    std::string scheme;                           // tuple origins only
+    std::string host;                             // serialised host
+    std::optional<std::uint16_t> port;            // none when absent or the scheme's default
     [[nodiscard]] std::string serialize() const;  // "null" when opaque
     [[nodiscard]] bool same_origin(const Origin& other) const;  // opaque never equals
 };
 
 // https://url.spec.whatwg.org/#scheme-start-state and the states that follow.
 enum class State : std::uint8_t {
-    scheme_start, scheme, no_scheme, special_relative_or_authority, path_or_authority,
-    relative, relative_slash, special_authority_slashes, special_authority_ignore_slashes,
-    authority, host, hostname, port, file, file_slash, file_host, path_start, path,
-    opaque_path, query, fragment,
+    scheme_start,
+    scheme,
+    no_scheme,
+    special_relative_or_authority,
+    path_or_authority,
+    relative,
+    relative_slash,
+    special_authority_slashes,
+    special_authority_ignore_slashes,
+    authority,
+    host,
+    hostname,
+    port,
+    file,
+    file_slash,
+    file_host,
+    path_start,
+    path,
+    opaque_path,
+    query,
+    fragment,
 };
 
 // A parsed URL record. Components are kept serialised in one buffer, so the getters
@@ -52,32 +69,34 @@ class Url {
 public:
     // --- URL API getters (https://url.spec.whatwg.org/#api) ---
     [[nodiscard]] std::string_view href() const;
-    [[nodiscard]] std::string origin() const;        // serialised origin
-    [[nodiscard]] std::string_view protocol() const; // scheme + ":"
+    [[nodiscard]] std::string origin() const;         // serialised origin
+    [[nodiscard]] std::string_view protocol() const;  // scheme + ":"
     [[nodiscard]] std::string_view username() const;
     [[nodiscard]] std::string_view password() const;
-    [[nodiscard]] std::string_view host() const;     // hostname, plus ":" + port if any
-    [[nodiscard]] std::string_view hostname() const; // the serialised host ("" if none)
-    [[nodiscard]] std::string_view port() const;     // "" when none or default
+    [[nodiscard]] std::string_view host() const;      // hostname, plus ":" + port if any
+    [[nodiscard]] std::string_view hostname() const;  // the serialised host ("" if none)
+    [[nodiscard]] std::string_view port() const;      // "" when none (the default port is none)
     [[nodiscard]] std::string_view pathname() const;
-    [[nodiscard]] std::string_view search() const;   // "" or "?" + query
-    [[nodiscard]] std::string_view hash() const;     // "" or "#" + fragment
+    [[nodiscard]] std::string_view search() const;  // "" or "?" + query
+    [[nodiscard]] std::string_view hash() const;    // "" or "#" + fragment
 
     // --- Cheap questions for the shell ---
-    [[nodiscard]] std::string_view scheme() const;   // without ":"
+    [[nodiscard]] std::string_view scheme() const;  // without ":"
     [[nodiscard]] bool is_special() const;
     [[nodiscard]] HostKind host_kind() const;
     [[nodiscard]] bool has_host() const { return host_kind() != HostKind::none; }
     // The port, with the scheme's default port counting as none.
     [[nodiscard]] std::optional<std::uint16_t> port_number() const;
     [[nodiscard]] bool has_opaque_path() const;
-    [[nodiscard]] bool has_query() const;    // query is non-null (may be empty)
-    [[nodiscard]] bool has_fragment() const; // fragment is non-null (may be empty)
+    [[nodiscard]] bool has_query() const;     // query is non-null (may be empty)
+    [[nodiscard]] bool has_fragment() const;  // fragment is non-null (may be empty)
     [[nodiscard]] Origin origin_tuple() const;
 
     // --- URL API setters (https://url.spec.whatwg.org/#urlutils-members) ---
     // Each runs the basic URL parser with the matching state override, as the
-    // standard's setters do; invalid input leaves the URL unchanged.
+    // standard's setters do; invalid input leaves the URL unchanged, except for what
+    // the standard itself keeps (set_host("example.com:99999") sets the host and keeps
+    // the old port). Ill-formed UTF-8 in the value is read as U+FFFD.
     void set_protocol(std::string_view);
     void set_username(std::string_view);
     void set_password(std::string_view);
@@ -111,7 +130,7 @@ private:
     // A default-constructed Url is the standard's new URL record: empty scheme, null
     // host, empty path.
     std::string buffer_ = ":";
-    std::uint32_t scheme_end_ = 0;                      // the ":" after the scheme
+    std::uint32_t scheme_end_ = 0;  // the ":" after the scheme
     std::uint32_t username_start_ = 1, username_end_ = 1;
     std::uint32_t password_start_ = 1, password_end_ = 1;
     std::uint32_t host_start_ = 1, host_end_ = 1;
@@ -127,7 +146,9 @@ private:
     bool special_ = false, opaque_path_ = false;
 };
 
-// https://url.spec.whatwg.org/#concept-url-parser (no base: pass nullptr).
+// https://url.spec.whatwg.org/#concept-url-parser (no base: pass nullptr). Thread-safe.
+// The input is UTF-8; ill-formed sequences are read as U+FFFD, as decoding bytes to a
+// string does (https://encoding.spec.whatwg.org/#utf-8-decode).
 [[nodiscard]] std::expected<Url, ParseError> parse(std::string_view input,
                                                    const Url* base = nullptr);
 

@@ -42,8 +42,7 @@ void UrlRecord::shorten_path() {
     // 3. A "file" URL keeps its drive letter.
     const std::size_t last = path.rfind('/');
     if (last == std::string::npos) return;
-    if (scheme == "file" && last == 0 && is_normalized_windows_drive_letter(path.substr(1)))
-        return;
+    if (scheme == "file" && last == 0 && is_normalized_windows_drive_letter(path.substr(1))) return;
     // 4. Remove the last segment.
     path.resize(last);
 }
@@ -69,12 +68,10 @@ std::uint8_t write_port(char* out, std::uint16_t port) {
 std::expected<Url, Failure> UrlBuilder::build(const UrlRecord& r) {
     const bool dot_slash = !r.has_host() && !r.opaque_path && r.path.size() > 1 &&
                            r.path[0] == '/' && r.path[1] == '/';
-    const std::size_t size = r.scheme.size() + 1 +
-                             (r.has_host() ? 2 + r.username.size() + 1 + r.password.size() + 1 +
-                                                 r.host.size() + 6
-                                           : 0) +
-                             (dot_slash ? 2 : 0) + r.path.size() + 1 + r.query.size() + 1 +
-                             r.fragment.size();
+    const std::size_t size =
+        r.scheme.size() + 1 +
+        (r.has_host() ? 2 + r.username.size() + 1 + r.password.size() + 1 + r.host.size() + 6 : 0) +
+        (dot_slash ? 2 : 0) + r.path.size() + 1 + r.query.size() + 1 + r.fragment.size();
     if (size >= Url::npos) return std::unexpected("URL is too long");
 
     Url url;
@@ -160,8 +157,11 @@ std::string_view clean_input(std::string_view input, bool trim, std::string& scr
     }
     bool has_tab_or_newline = false, has_non_ascii = false;
     for (char c : input) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u > 0x0D && u < 0x80) [[likely]]
+            continue;
         has_tab_or_newline |= is_ascii_tab_or_newline(c);
-        has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+        has_non_ascii |= u >= 0x80;
     }
     // Ill-formed UTF-8 becomes U+FFFD, as decoding bytes to a string would do.
     bool in_scratch = false;

@@ -55,7 +55,17 @@ std::string_view first_path_segment(std::string_view path);
 struct UrlBuilder {
     [[nodiscard]] static std::expected<Url, Failure> build(const UrlRecord& record);
     static void decompose(const Url& url, UrlRecord& record);
+    // The common case without the state machine: an ASCII absolute URL of a special
+    // scheme other than "file" that is already in serialised form, but for a missing
+    // "/" path. Anything else gives nullopt, and the full parser takes over; for every
+    // input this accepts, the full parser gives the same URL.
+    [[nodiscard]] static std::optional<Url> parse_simple(std::string_view input);
 };
+
+// The URL parser without the fast path: clean the input, run the basic URL parser on a
+// per-thread record, and build the Url.
+[[nodiscard]] std::expected<Url, Failure> parse_with_state_machine(std::string_view input,
+                                                                   const Url* base);
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser. With no state override the
 // record must be cleared first; with one it holds the URL to change. The input has

@@ -30,6 +30,7 @@ import tempfile
 import threading
 import time
 import typing
+import urllib.parse
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -112,20 +113,27 @@ class TradingServer:
     """Serves `pages` (path -> page) over HTTPS on 127.0.0.1 at the test origin's port, and
     collects reports POSTed by pages to /report/<name>."""
 
-    def __init__(self, pages: dict[str, PageSource] | None = None):
+    def __init__(self, pages: dict[str, PageSource] | None = None, *, port: int | None = None,
+                 certificate: str | None = None, private_key: str | None = None):
+        """Another `port` serves beside the trading origin; another certificate and key
+        (e.g. SETTINGS["untrusted_certificate"]) make a server the program must refuse."""
+        self.port = port or SETTINGS["port"]
         self.pages: dict[str, PageSource] = dict(pages or {})
         self.requests: list[Request] = []
+        # (arrival time on time.monotonic(), name, value) of every report, in order.
+        self.report_log: list[tuple[float, str, typing.Any]] = []
         self._reports: dict[str, list] = {}
         self._taken: dict[str, int] = {}
         self._condition = threading.Condition()
         self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self._context.load_cert_chain(SETTINGS["certificate"], SETTINGS["private_key"])
+        self._context.load_cert_chain(certificate or SETTINGS["certificate"],
+                                      private_key or SETTINGS["private_key"])
         handler = _handler_class(self)
         try:
-            self._http = _QuietServer((SETTINGS["server_address"], SETTINGS["port"]), handler)
+            self._http = _QuietServer((SETTINGS["server_address"], self.port), handler)
         except OSError as error:
             raise HarnessError(
-                f"cannot listen on {SETTINGS['server_address']}:{SETTINGS['port']} ({error}); "
+                f"cannot listen on {SETTINGS['server_address']}:{self.port} ({error}); "
                 "the end-to-end tests need this port: end whatever holds it, or configure "
                 "another with -DTALLOWICK_E2E_PORT=<port>") from error
         self._thread = threading.Thread(target=self._http.serve_forever, name="https-server",
@@ -134,12 +142,18 @@ class TradingServer:
 
     @property
     def origin(self) -> str:
-        return SETTINGS["origin"]
+        return f"https://{SETTINGS['host']}:{self.port}"
 
     def close(self) -> None:
         self._http.shutdown()
         self._http.server_close()
         self._thread.join()
+
+    def __enter__(self) -> "TradingServer":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
 
     # Reports --------------------------------------------------------------------------
     def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
@@ -167,12 +181,13 @@ class TradingServer:
         with self._condition:
             self.requests.append(request)
             if request.method == "POST" and request.path.startswith("/report/"):
-                name = request.path[len("/report/"):]
+                name = urllib.parse.unquote(request.path[len("/report/"):])
                 try:
                     value = json.loads(request.body.decode("utf-8") or "null")
                 except ValueError:
                     value = request.body.decode("utf-8", "replace")
                 self._reports.setdefault(name, []).append(value)
+                self.report_log.append((time.monotonic(), name, value))
             self._condition.notify_all()
 
     def _page_for(self, request: Request) -> Page:
@@ -199,6 +214,12 @@ def _handler_class(server: TradingServer):
             # The TLS handshake runs here, on the connection's own thread.
             self.request = server._wrap(self.request)
             super().setup()
+
+        def finish(self):
+            try:
+                super().finish()
+            finally:
+                self.request.close()  # the TLS socket; the server closes only the plain one
 
         def _serve(self):
             length = int(self.headers.get("Content-Length") or 0)
@@ -347,6 +368,17 @@ class Display:
     def screenshot(self, path: str | Path) -> None:
         self.run("import", "-display", self.name, "-window", "root", str(path))
 
+    def pixels(self, x: int, y: int, width: int, height: int) -> list[list[tuple[int, int, int]]]:
+        """The screen's pixels in a rectangle, as rows of (red, green, blue)."""
+        raw = subprocess.run(
+            ["import", "-display", self.name, "-window", "root",
+             "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
+            capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
+        if len(raw) != width * height * 3:
+            raise HarnessError(f"screen capture gave {len(raw)} bytes for {width}x{height}")
+        return [[tuple(raw[(row * width + col) * 3:(row * width + col) * 3 + 3])
+                 for col in range(width)] for row in range(height)]
+
     def close(self) -> None:
         stop_process(self._process)
 
@@ -471,8 +503,9 @@ class Session:
             env.update(self.bus.env())
         return env
 
-    def launch(self, build: str = "app", wait_for_window: bool = True) -> "App":
-        return App(session=self, build=build, wait_for_window=wait_for_window)
+    def launch(self, build: str = "app", wait_for_window: bool = True,
+               env: dict[str, str | None] | None = None) -> "App":
+        return App(session=self, build=build, wait_for_window=wait_for_window, env=env)
 
     def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
         return self.server.wait_report(name, timeout)
@@ -502,7 +535,7 @@ class App:
 
     def __init__(self, pages: dict[str, PageSource] | None = None, *,
                  session: Session | None = None, build: str = "app", bus: bool = False,
-                 wait_for_window: bool = True):
+                 wait_for_window: bool = True, env: dict[str, str | None] | None = None):
         self._own_session = session is None
         self.session = session or Session(pages, bus=bus)
         if pages and not self._own_session:
@@ -513,8 +546,14 @@ class App:
         self._stderr = open(self._output_dir / "stderr", "wb")
         self.window: str | None = None
         self._children: dict[int, str] = {}
+        process_env = self.session.env()
+        for name, value in (env or {}).items():  # None removes a variable
+            if value is None:
+                process_env.pop(name, None)
+            else:
+                process_env[name] = value
         self.process = subprocess.Popen(
-            [self.binary], cwd=self.session.home, env=self.session.env(),
+            [self.binary], cwd=self.session.home, env=process_env,
             stdin=subprocess.DEVNULL, stdout=self._stdout, stderr=self._stderr)
         try:
             if wait_for_window:
@@ -621,6 +660,12 @@ class App:
 
     def resize(self, width: int, height: int) -> None:
         self.display.run("xdotool", "windowsize", self.window, str(width), str(height))
+
+    def click_close_button(self) -> None:
+        """Clicks the title bar's close button, as a person does. GTK's default theme puts
+        it at the right end of the header bar, 27 pixels in from the window's top-right
+        corner (border included)."""
+        self.click(self.geometry()["width"] - 27, 27)
 
     def request_close(self) -> None:
         """Asks the window to close, as a window manager's close button does

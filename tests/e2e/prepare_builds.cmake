@@ -18,22 +18,26 @@ function(run_step what)
   endif()
 endfunction()
 
-# --- The certificate: self-signed, for exactly the test origin's host ---
+# --- Certificates: self-signed, for exactly the test origin's host. The test builds
+# trust the first; the second, which nothing trusts, shows that the trust is that narrow.
 set(tls_dir ${E2E_DIR}/tls)
 set(certificate ${tls_dir}/certificate.pem)
-set(private_key ${tls_dir}/private-key.pem)
-if(NOT EXISTS ${certificate} OR NOT EXISTS ${private_key})
-  file(MAKE_DIRECTORY ${tls_dir})
-  if(HOST MATCHES "^[0-9.]+$")
-    set(alt_name "IP:${HOST}")
-  else()
-    set(alt_name "DNS:${HOST}")
-  endif()
-  run_step("Making the test certificate"
-    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes
-            -keyout ${private_key} -out ${certificate} -days 3650 -subj /CN=${HOST}
-            -addext subjectAltName=${alt_name})
+if(HOST MATCHES "^[0-9.]+$")
+  set(alt_name "IP:${HOST}")
+else()
+  set(alt_name "DNS:${HOST}")
 endif()
+foreach(name certificate untrusted-certificate)
+  set(pem ${tls_dir}/${name}.pem)
+  set(key ${tls_dir}/${name}-key.pem)
+  if(NOT EXISTS ${pem} OR NOT EXISTS ${key})
+    file(MAKE_DIRECTORY ${tls_dir})
+    run_step("Making the test certificate ${name}"
+      openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes
+              -keyout ${key} -out ${pem} -days 3650 -subj /CN=${HOST}
+              -addext subjectAltName=${alt_name})
+  endif()
+endforeach()
 
 # --- The URL-opener stand-in ---
 set(opener_dir ${E2E_DIR}/opener)

@@ -36,17 +36,22 @@ struct ShapeCase {
 
 // A null query or fragment differs from an empty one: "?" and "#" keep theirs.
 const ShapeCase kShapes[] = {
-    {"https://trade.example.com", "https", true, HostKind::domain, std::nullopt, false, false, false, "", ""},
-    {"https://trade.example.com:443/", "https", true, HostKind::domain, std::nullopt, false, false, false, "", ""},
+    {"https://trade.example.com", "https", true, HostKind::domain, std::nullopt, false, false,
+     false, "", ""},
+    {"https://trade.example.com:443/", "https", true, HostKind::domain, std::nullopt, false, false,
+     false, "", ""},
     {"https://localhost:8443/", "https", true, HostKind::domain, 8443, false, false, false, "", ""},
     {"http://127.1:80/?#", "http", true, HostKind::ipv4, std::nullopt, false, true, true, "", ""},
     {"ws://[::1]:81", "ws", true, HostKind::ipv6, 81, false, false, false, "", ""},
     {"ftp://h:21", "ftp", true, HostKind::domain, std::nullopt, false, false, false, "", ""},
     {"http://h:0", "http", true, HostKind::domain, 0, false, false, false, "", ""},
-    {"file:///etc/hosts?q#f", "file", true, HostKind::empty, std::nullopt, false, true, true, "q", "f"},
-    {"mailto:someone@example.com", "mailto", false, HostKind::none, std::nullopt, true, false, false, "", ""},
+    {"file:///etc/hosts?q#f", "file", true, HostKind::empty, std::nullopt, false, true, true, "q",
+     "f"},
+    {"mailto:someone@example.com", "mailto", false, HostKind::none, std::nullopt, true, false,
+     false, "", ""},
     {"about:blank", "about", false, HostKind::none, std::nullopt, true, false, false, "", ""},
-    {"web+app://Opaque.Host:443/p", "web+app", false, HostKind::opaque, 443, false, false, false, "", ""},
+    {"web+app://Opaque.Host:443/p", "web+app", false, HostKind::opaque, 443, false, false, false,
+     "", ""},
     {"sc:///x", "sc", false, HostKind::empty, std::nullopt, false, false, false, "", ""},
     {"sc:/x", "sc", false, HostKind::none, std::nullopt, false, false, false, "", ""},
 };
@@ -136,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlOrigin, testing::ValuesIn(kOrigins));
 
 TEST(UrlOrigin, SameOriginComparesTuplesWithDefaultPortAsNone) {
     const auto trading = must_parse("https://trade.example.com").origin_tuple();
-    EXPECT_TRUE(trading.same_origin(must_parse("HTTPS://TRADE.example.com:443/any/path").origin_tuple()));
+    EXPECT_TRUE(
+        trading.same_origin(must_parse("HTTPS://TRADE.example.com:443/any/path").origin_tuple()));
     EXPECT_FALSE(trading.same_origin(must_parse("https://trade.example.com:444/").origin_tuple()));
     EXPECT_FALSE(trading.same_origin(must_parse("http://trade.example.com/").origin_tuple()));
     EXPECT_FALSE(trading.same_origin(must_parse("https://example.com/").origin_tuple()));
@@ -167,7 +173,9 @@ const FailureCase kFailures[] = {
     {"https://1.2.3.256/", nullptr, "IPv4"},
     {"https://a<b/", nullptr, "forbidden"},
     {"sc://a b/", nullptr, "forbidden host code point"},
-    {"https://\xE2\x80\xAE" "x.com/", nullptr, "IDNA"},
+    {"https://\xE2\x80\xAE"
+     "x.com/",
+     nullptr, "IDNA"},
 };
 
 class UrlFailure : public testing::TestWithParam<FailureCase> {};
@@ -188,7 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlFailure, testing::ValuesIn(kFailures));
 TEST(UrlApi, IllFormedUtf8BecomesReplacementCharacter) {
     // A stray continuation byte, a truncated sequence and an encoded surrogate in the
     // path each become one U+FFFD, percent-encoded.
-    EXPECT_EQ(must_parse("https://h/a\x80" "b").pathname(), "/a%EF%BF%BDb");
+    EXPECT_EQ(must_parse("https://h/a\x80"
+                         "b")
+                  .pathname(),
+              "/a%EF%BF%BDb");
     EXPECT_EQ(must_parse("https://h/a\xE2\x82").pathname(), "/a%EF%BF%BD");
     EXPECT_EQ(must_parse("https://h/\xED\xA0\x80").pathname(), "/%EF%BF%BD%EF%BF%BD%EF%BF%BD");
     EXPECT_EQ(must_parse("https://h/?\xFF#\xC0").href(), "https://h/?%EF%BF%BD#%EF%BF%BD");
@@ -211,8 +222,13 @@ TEST(UrlApi, LongInputsParse) {
 // thread must still get exactly the single-threaded answers.
 TEST(UrlApi, ParsesConcurrently) {
     const std::vector<std::string> inputs = {
-        "https://Bücher.example/a/../b?q=1#f", "https://faß.de/", "http://0x7f.1/",
-        "https://[0:0::1]:8443/x", "file:///C|/dir/../f", "non-special://h/%zz", "../up",
+        "https://Bücher.example/a/../b?q=1#f",
+        "https://faß.de/",
+        "http://0x7f.1/",
+        "https://[0:0::1]:8443/x",
+        "file:///C|/dir/../f",
+        "non-special://h/%zz",
+        "../up",
     };
     const Url base = must_parse("https://base.example/a/b/c");
     std::vector<std::string> expected;

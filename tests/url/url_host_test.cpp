@@ -54,8 +54,14 @@ const HostCase kHosts[] = {
     // Domains: percent-decoded, then UTS #46 (ASCII domains are only lower-cased).
     {"domain_lower_cased", "Trade.Example.COM", Kind::special, "trade.example.com"},
     {"domain_percent_decoded", "tr%41de.example", Kind::special, "trade.example"},
-    {"domain_idna", "B\xC3\xBC" "cher.de", Kind::special, "xn--bcher-kva.de"},
-    {"domain_fullwidth_dot", "a\xEF\xBC\x8E" "b", Kind::special, "a.b"},
+    {"domain_idna",
+     "B\xC3\xBC"
+     "cher.de",
+     Kind::special, "xn--bcher-kva.de"},
+    {"domain_fullwidth_dot",
+     "a\xEF\xBC\x8E"
+     "b",
+     Kind::special, "a.b"},
     {"domain_ascii_punycode_kept", "XN--a.example", Kind::special, "xn--a.example"},
     {"domain_empty", "", Kind::special, nullptr},
     {"domain_forbidden_code_point", "a%20b", Kind::special, nullptr},

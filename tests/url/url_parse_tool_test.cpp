@@ -6,11 +6,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -53,8 +52,8 @@ TEST(UrlParseTool, AnswersEveryLineInOrder) {
     ASSERT_EQ(run.out_lines.size(), 5u);
 
     const auto first = nlohmann::json::parse(run.out_lines[0]);
-    const std::vector<std::string> keys = {"href", "origin", "protocol", "username",
-                                           "password", "host", "hostname", "port",
+    const std::vector<std::string> keys = {"href",     "origin", "protocol", "username",
+                                           "password", "host",   "hostname", "port",
                                            "pathname", "search", "hash"};
     const auto ordered = nlohmann::ordered_json::parse(run.out_lines[0]);
     std::vector<std::string> got_keys;
@@ -89,9 +88,9 @@ TEST(UrlParseTool, MalformedLinesAreReportedAndSkipped) {
     EXPECT_EQ(nlohmann::json::parse(run.out_lines[7])["href"], "https://b/");
     for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u})
         EXPECT_EQ(nlohmann::json::parse(run.out_lines[i]), nlohmann::json({{"failure", true}}));
-    for (const char* reported : {"line 1: not valid JSON", "line 3: expected a JSON array",
-                                 "line 4: the input", "line 5: the base", "line 6: expected",
-                                 "line 7: not valid JSON"})
+    for (const char* reported :
+         {"line 1: not valid JSON", "line 3: expected a JSON array", "line 4: the input",
+          "line 5: the base", "line 6: expected", "line 7: not valid JSON"})
         EXPECT_NE(run.err.find(reported), std::string::npos) << reported << "\n" << run.err;
     EXPECT_EQ(run.err.find("line 2"), std::string::npos);
     EXPECT_EQ(run.err.find("line 8"), std::string::npos);

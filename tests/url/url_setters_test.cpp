@@ -29,11 +29,16 @@ struct SetterCase {
 const SetterCase kSetters[] = {
     // protocol
     {"protocol_special_to_special", "http://h:443/p", &Url::set_protocol, "https", "https://h/p"},
-    {"protocol_keeps_non_default_port", "http://h:8080/", &Url::set_protocol, "https:x", "https://h:8080/"},
-    {"protocol_special_to_non_special_refused", "http://h/", &Url::set_protocol, "web+x", "http://h/"},
-    {"protocol_non_special_to_special_refused", "web+x://h/", &Url::set_protocol, "http", "web+x://h/"},
-    {"protocol_to_file_with_credentials_refused", "http://u@h/", &Url::set_protocol, "file", "http://u@h/"},
-    {"protocol_from_file_with_empty_host_refused", "file:///x", &Url::set_protocol, "http", "file:///x"},
+    {"protocol_keeps_non_default_port", "http://h:8080/", &Url::set_protocol, "https:x",
+     "https://h:8080/"},
+    {"protocol_special_to_non_special_refused", "http://h/", &Url::set_protocol, "web+x",
+     "http://h/"},
+    {"protocol_non_special_to_special_refused", "web+x://h/", &Url::set_protocol, "http",
+     "web+x://h/"},
+    {"protocol_to_file_with_credentials_refused", "http://u@h/", &Url::set_protocol, "file",
+     "http://u@h/"},
+    {"protocol_from_file_with_empty_host_refused", "file:///x", &Url::set_protocol, "http",
+     "file:///x"},
     {"protocol_invalid_refused", "http://h/", &Url::set_protocol, "1http", "http://h/"},
     // username and password
     {"username_encoded", "https://h/", &Url::set_username, "a b:@", "https://a%20b%3A%40@h/"},
@@ -42,13 +47,15 @@ const SetterCase kSetters[] = {
     {"username_on_file_refused", "file://h/x", &Url::set_username, "u", "file://h/x"},
     {"username_without_host_refused", "mailto:x", &Url::set_username, "u", "mailto:x"},
     // host and hostname
-    {"host_with_port", "https://h/p", &Url::set_host, "Example.COM:8443", "https://example.com:8443/p"},
+    {"host_with_port", "https://h/p", &Url::set_host, "Example.COM:8443",
+     "https://example.com:8443/p"},
     {"host_default_port_dropped", "https://h:1/p", &Url::set_host, "e.com:443", "https://e.com/p"},
     {"host_idna", "https://h/", &Url::set_host, "bücher.de", "https://xn--bcher-kva.de/"},
     {"host_invalid_refused", "https://h/", &Url::set_host, "a b", "https://h/"},
     {"host_empty_on_special_refused", "https://h/", &Url::set_host, "", "https://h/"},
     // The standard keeps the host when the port after it is out of range.
-    {"host_kept_when_port_overflows", "https://h:1/", &Url::set_host, "e.com:65536", "https://e.com:1/"},
+    {"host_kept_when_port_overflows", "https://h:1/", &Url::set_host, "e.com:65536",
+     "https://e.com:1/"},
     {"host_stops_at_path", "https://h/p", &Url::set_host, "e.com/ignored", "https://e.com/p"},
     {"host_on_opaque_path_refused", "mailto:x", &Url::set_host, "h", "mailto:x"},
     {"host_file_localhost_is_empty", "file://h/x", &Url::set_host, "localhost", "file:///x"},
@@ -64,9 +71,11 @@ const SetterCase kSetters[] = {
     {"port_out_of_range_refused", "https://h:1/", &Url::set_port, "65536", "https://h:1/"},
     {"port_on_file_refused", "file://h/", &Url::set_port, "1", "file://h/"},
     // pathname
-    {"pathname_normalised", "https://h/old?q", &Url::set_pathname, "a/./b/../c d", "https://h/a/c%20d?q"},
+    {"pathname_normalised", "https://h/old?q", &Url::set_pathname, "a/./b/../c d",
+     "https://h/a/c%20d?q"},
     {"pathname_backslash_special", "https://h/", &Url::set_pathname, "\\a\\b", "https://h/a/b"},
-    {"pathname_question_mark_encoded", "https://h/", &Url::set_pathname, "/a?b#c", "https://h/a%3Fb%23c"},
+    {"pathname_question_mark_encoded", "https://h/", &Url::set_pathname, "/a?b#c",
+     "https://h/a%3Fb%23c"},
     {"pathname_on_opaque_path_refused", "mailto:x", &Url::set_pathname, "/y", "mailto:x"},
     {"pathname_non_special_without_host", "sc:/a", &Url::set_pathname, "//b", "sc:/.//b"},
     {"pathname_file_drive_letter", "file:///x", &Url::set_pathname, "/C|/y", "file:///C:/y"},
@@ -167,8 +176,8 @@ TEST(UrlOverride, PortOnAUrlWithOnlyAScheme) {
         bool ok;
         const char* port;
     } const cases[] = {
-        {"https", "443", true, ""},     {"https", "08443", true, "8443"}, {"", "80", true, "80"},
-        {"http", "80", true, ""},       {"http", "65536", false, ""},     {"http", "x", false, ""},
+        {"https", "443", true, ""},  {"https", "08443", true, "8443"}, {"", "80", true, "80"},
+        {"http", "80", true, ""},    {"http", "65536", false, ""},     {"http", "x", false, ""},
         {"wss", "1junk", true, "1"},
     };
     for (const auto& c : cases) {

@@ -3,17 +3,16 @@
 // percent-encoding.json (its UTF-8 rows, through a query and a fragment).
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <unicode/uvernum.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "url.h"
 

@@ -13,11 +13,10 @@
 // line was well-formed, 1 when at least one was not, 2 for a bad command line.
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "url.h"
 
@@ -53,7 +52,8 @@ std::optional<Request> read_request(const std::string& line, std::string& error)
     }
     Request request{json[0].get<std::string>(), std::nullopt};
     if (json.size() == 2) {
-        if (json[1].is_string()) request.base = json[1].get<std::string>();
+        if (json[1].is_string())
+            request.base = json[1].get<std::string>();
         else if (!json[1].is_null()) {
             error = "the base (second element) must be a string or null";
             return std::nullopt;

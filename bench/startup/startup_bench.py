@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: cold start of the program under Xvfb to the trading page's
+DOMContentLoaded, and the memory of its whole process tree once the page has settled,
+beside the same figures for a bare WebKitGTK window on the same page (bare_webview.c).
+Runs alternate between the two; the report gives medians and our cost as a ratio.
+
+    ctest --test-dir build -R e2e.prepare          # the test build and certificate
+    cmake --build build --target bare_webview
+    python3 bench/startup/startup_bench.py --build-dir build --runs 7
+
+Each run starts with an empty HOME (no website data, no cache). Memory is summed over
+the program and every process below it (WebKit's web and network processes and their
+sandbox launchers): PSS from /proc/PID/smaps_rollup, and RSS.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SOURCE_DIR = Path(__file__).resolve().parents[2]
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
+    parser.add_argument("--runs", type=int, default=7, help="runs of each program")
+    parser.add_argument("--settle", type=float, default=3.0,
+                        help="seconds after the load event before memory is read")
+    parser.add_argument("--json", type=Path, help="also write the results here")
+    return parser.parse_args()
+
+
+ARGUMENTS = parse_arguments()
+SETTINGS_FILE = ARGUMENTS.build_dir.resolve() / "e2e" / "settings.json"
+if not SETTINGS_FILE.exists():
+    sys.exit(f"{SETTINGS_FILE} is missing: configure {ARGUMENTS.build_dir} with tests on")
+os.environ["TALLOWICK_E2E_SETTINGS"] = str(SETTINGS_FILE)
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
+
+import harness  # noqa: E402  (needs the settings above)
+
+# The page reports DOMContentLoaded, then load; both carry the page's own clock.
+PAGE = harness.html(
+    """
+    document.addEventListener('DOMContentLoaded', () =>
+      report('dcl', {navigation_to_dcl_ms: performance.now()}));
+    addEventListener('load', () => report('load', {navigation_to_load_ms: performance.now()}));
+    """,
+    body="<h1>Trading</h1><p>" + "Order book row. " * 200 + "</p>")
+
+
+def memory_of_tree(pid: int) -> dict:
+    """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
+    parts = []
+    for member in [pid, *harness.descendants(pid)]:
+        try:
+            name = Path(f"/proc/{member}/comm").read_text().strip()
+            fields = {}
+            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines()[1:]:
+                key, value = line.split(":", 1)
+                fields[key] = int(value.split()[0])
+        except OSError:
+            continue  # ended meanwhile
+        parts.append({"pid": member, "name": name, "pss_kib": fields.get("Pss", 0),
+                      "rss_kib": fields.get("Rss", 0)})
+    return {"pss_kib": sum(p["pss_kib"] for p in parts),
+            "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
+
+
+def run_once(command: list[str], server: harness.TradingServer,
+             display: harness.Display) -> dict:
+    home = Path(tempfile.mkdtemp(prefix="tallowick-bench-"))
+    runtime = home / ".runtime"
+    runtime.mkdir(mode=0o700)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
+           "XDG_DATA_HOME": str(home / ".local" / "share"),
+           "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
+           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env()}
+    first_report = len(server.report_log)
+    started = time.monotonic()
+    process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    children = {}
+    try:
+        dcl = server.wait_report("dcl", timeout=60)
+        load = server.wait_report("load", timeout=60)
+        arrived = {name: at for at, name, _ in server.report_log[first_report:]}
+        time.sleep(ARGUMENTS.settle)  # a benchmark may wait for the page to settle
+        children = harness.descendants(process.pid)
+        memory = memory_of_tree(process.pid)
+        return {"start_to_dcl_ms": (arrived["dcl"] - started) * 1000,
+                "start_to_load_ms": (arrived["load"] - started) * 1000,
+                **dcl, **load, **memory}
+    finally:
+        harness.stop_process(process)
+        harness.end_processes(children)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def median(runs: list[dict], key: str) -> float:
+    return statistics.median(run[key] for run in runs)
+
+
+def main() -> None:
+    tallowick = harness.SETTINGS["builds"]["app"]
+    bare = str(ARGUMENTS.build_dir.resolve() / "bench" / "startup" / "bare_webview")
+    for path, how in [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
+                      (bare, "cmake --build BUILD --target bare_webview")]:
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing: {how}")
+    programs = {
+        "tallowick": [tallowick],
+        "bare": [bare, harness.SETTINGS["origin"] + "/", harness.SETTINGS["certificate"]],
+    }
+    results: dict[str, list[dict]] = {name: [] for name in programs}
+    server = harness.TradingServer({"/": PAGE})
+    display = harness.Display()
+    try:
+        for run in range(ARGUMENTS.runs):
+            order = list(programs) if run % 2 == 0 else list(reversed(programs))
+            for name in order:
+                result = run_once(programs[name], server, display)
+                results[name].append(result)
+                print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: "
+                      f"DOMContentLoaded {result['start_to_dcl_ms']:7.0f} ms, "
+                      f"PSS {result['pss_kib'] / 1024:6.1f} MiB, "
+                      f"RSS {result['rss_kib'] / 1024:6.1f} MiB", flush=True)
+    finally:
+        display.close()
+        server.close()
+
+    keys = [("start_to_dcl_ms", "start to DOMContentLoaded", "ms", 1),
+            ("navigation_to_dcl_ms", "navigation to DOMContentLoaded (page clock)", "ms", 1),
+            ("pss_kib", "process tree PSS", "MiB", 1024),
+            ("rss_kib", "process tree RSS", "MiB", 1024)]
+    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs each:")
+    print(f"{'':46} {'tallowick':>10} {'bare':>10} {'ratio':>7}")
+    summary = {}
+    for key, label, unit, scale in keys:
+        ours, base = median(results["tallowick"], key), median(results["bare"], key)
+        summary[key] = {"tallowick": ours, "bare": base, "ratio": ours / base}
+        print(f"{label + ' (' + unit + ')':46} {ours / scale:10.1f} {base / scale:10.1f} "
+              f"{ours / base:7.2f}")
+    last = results["tallowick"][-1]["processes"]
+    print("\nProcesses of the last tallowick run (PSS MiB): " +
+          ", ".join(f"{p['name']} {p['pss_kib'] / 1024:.1f}" for p in last))
+    if ARGUMENTS.json:
+        ARGUMENTS.json.write_text(json.dumps({"summary": summary, "runs": results}, indent=2))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,108 @@
+"""Start-up and the ways the process ends: the trading page in the window, closing and
+quitting (status 0), fatal start-up errors (status 101), and a second launch."""
+
+import time
+import unittest
+
+from harness import App, Session, html
+
+LOADED = html("report('loaded', {href: location.href, title: document.title})")
+
+# Where a fatal-error report begins, and the line after the configuration thread's report.
+REPORT_START = "' failed at "
+CONFIGURATION_FAILED = "the generated context failed during its creation"
+
+
+def fatal_reports(stderr: str) -> list[str]:
+    return [line for line in stderr.splitlines() if line.startswith("thread '")
+            and REPORT_START in line]
+
+
+class TradingPage(unittest.TestCase):
+    def test_trading_origin_loads_in_the_window(self):
+        with App(pages={"/": LOADED}) as app:
+            loaded = app.wait_report("loaded")
+            # The origin parsed by our URL parser: it gains the path "/".
+            self.assertEqual(loaded["href"], app.origin + "/")
+            self.assertEqual(len(app.server.requests_for("/")), 1)
+            self.assertEqual(app.title(), "Tallowick")
+            self.assertEqual(fatal_reports(app.stderr), [])
+            # Process lists show the program under its own name.
+            with open(f"/proc/{app.process.pid}/comm", encoding="utf-8") as comm:
+                self.assertEqual(comm.read().strip(), "tallowick")
+
+
+class Endings(unittest.TestCase):
+    """Every normal ending is status 0, and WebKit's processes end with the program."""
+
+    ENDINGS = [
+        ("close button", lambda app: app.click_close_button()),
+        ("window manager's close request", lambda app: app.request_close()),
+        ("Ctrl+Q", lambda app: app.key("ctrl+q")),
+    ]
+
+    def test_each_ending_exits_with_status_0(self):
+        for name, end in self.ENDINGS:
+            with self.subTest(name), App(pages={"/": LOADED}) as app:
+                app.wait_report("loaded")
+                end(app)
+                self.assertEqual(app.wait_exit(), 0, app.stderr)
+                self.assertEqual(fatal_reports(app.stderr), [])
+
+
+class FatalStartErrors(unittest.TestCase):
+    def test_unparsable_version_ends_with_the_configuration_threads_report(self):
+        with Session() as session, session.launch("bad-version", wait_for_window=False) as app:
+            self.assertEqual(app.wait_exit(), 101, app.stderr)
+            lines = app.stderr.splitlines()
+            reports = fatal_reports(app.stderr)
+            self.assertEqual(len(reports), 1, app.stderr)
+            self.assertTrue(reports[0].startswith("thread 'create-context' failed at src/"),
+                            reports[0])
+            start = lines.index(reports[0])
+            # The message names what failed to parse; a back-trace hint follows.
+            self.assertIn('version "1.0"', lines[start + 1])
+            self.assertTrue(lines[start + 2].startswith("note: "), lines[start + 2])
+            self.assertIn("gdb", lines[start + 2])
+            # Then the one line from the main thread, last.
+            self.assertEqual(lines[-1], CONFIGURATION_FAILED)
+            # The shell was never built: no window, no request to the trading site.
+            self.assertEqual(session.visible_windows(), [])
+            self.assertEqual(session.server.requests, [])
+
+    def test_shell_that_cannot_be_built_ends_with_101(self):
+        # Without a display GTK cannot start: the shell reports it instead of running.
+        with Session() as session, session.launch(wait_for_window=False,
+                                                  env={"DISPLAY": None}) as app:
+            self.assertEqual(app.wait_exit(), 101, app.stderr)
+            reports = fatal_reports(app.stderr)
+            self.assertEqual(len(reports), 1, app.stderr)
+            self.assertTrue(reports[0].startswith("thread 'main' failed at src/lib/run.cpp:"),
+                            reports[0])
+            self.assertIn("running the application failed: ", app.stderr)
+            self.assertNotIn(CONFIGURATION_FAILED, app.stderr)
+
+
+class SecondLaunch(unittest.TestCase):
+    def test_second_launch_opens_no_second_window(self):
+        # Only one instance per session bus: the second hands its activation to the first.
+        with Session(pages={"/": LOADED}, bus=True) as session:
+            with session.launch() as first:
+                first.wait_report("loaded")
+                with session.launch(wait_for_window=False) as second:
+                    self.assertEqual(second.wait_exit(), 0, second.stderr)
+                # For a while after the reopen request: still one window, never reloaded.
+                deadline = time.monotonic() + 2.0
+                while time.monotonic() < deadline:
+                    self.assertTrue(first.running())
+                    self.assertEqual(session.visible_windows(), [first.window])
+                    time.sleep(0.1)
+                self.assertEqual(len(session.server.requests_for("/")), 1)
+                self.assertEqual(len(session.server.reports("loaded")), 1)
+                # The first instance still answers.
+                first.key("ctrl+q")
+                self.assertEqual(first.wait_exit(), 0, first.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
