@@ -26,8 +26,8 @@ GtkWidget* open_dialog = nullptr;
 [[nodiscard]] GObjectPtr<GdkPaintable> logo_from(const AboutIcon& icon) {
     constexpr std::size_t kBytesPerPixel = 4;
     const std::size_t stride = std::size_t{icon.width} * kBytesPerPixel;
-    if (icon.width == 0 || icon.height == 0 || icon.width > G_MAXINT ||
-        icon.height > G_MAXINT || icon.rgba.size() != stride * icon.height) {
+    if (icon.width == 0 || icon.height == 0 || icon.width > G_MAXINT || icon.height > G_MAXINT ||
+        icon.rgba.size() != stride * icon.height) {
         return nullptr;
     }
     GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());

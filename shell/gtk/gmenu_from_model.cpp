@@ -23,9 +23,7 @@ namespace {
     return escaped;
 }
 
-[[nodiscard]] std::string app_action(std::string_view name) {
-    return "app." + std::string(name);
-}
+[[nodiscard]] std::string app_action(std::string_view name) { return "app." + std::string(name); }
 
 GObjectPtr<GMenu> menu_from_items(const std::vector<MenuItem>& items);
 
@@ -123,7 +121,9 @@ GObjectPtr<GMenu> gmenu_from_model(const MenuBar& bar) {
     const MenuBar shown = linux_menu_bar(bar);
     GObjectPtr<GMenu> menu(g_menu_new());
     for (const MenuItem& entry : shown.entries) {
-        if (const auto* submenu = std::get_if<Submenu>(&entry.kind)) AppendItem{menu.get()}(*submenu);
+        if (const auto* submenu = std::get_if<Submenu>(&entry.kind)) {
+            AppendItem{menu.get()}(*submenu);
+        }
     }
     return menu;
 }

@@ -8,7 +8,7 @@
 namespace tallowick::shell::gtk {
 namespace {
 
-constexpr char kStateKey[] = "tallowick-menu-shortcuts";       // on the application
+constexpr char kStateKey[] = "tallowick-menu-shortcuts";        // on the application
 constexpr char kControllerName[] = "tallowick-menu-shortcuts";  // on each window
 
 struct ShortcutTarget {
@@ -41,8 +41,7 @@ gboolean activate_menu_action_cb(GtkWidget*, GVariant*, gpointer data) noexcept 
 
 void attach_shortcuts(GtkWindow* window, GListModel* shortcuts) {
     if (g_object_get_data(G_OBJECT(window), kControllerName) != nullptr) return;
-    GtkEventController* controller =
-        gtk_shortcut_controller_new_for_model(shortcuts);
+    GtkEventController* controller = gtk_shortcut_controller_new_for_model(shortcuts);
     gtk_event_controller_set_name(controller, kControllerName);
     gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
     gtk_widget_add_controller(GTK_WIDGET(window), controller);
@@ -67,8 +66,7 @@ struct ShortcutState {
         GListModel* toplevels = gtk_window_get_toplevels();
         toplevels_handler = g_signal_connect(toplevels, "items-changed",
                                              G_CALLBACK(toplevels_changed_cb), shortcuts.get());
-        toplevels_changed_cb(toplevels, 0, 0, g_list_model_get_n_items(toplevels),
-                             shortcuts.get());
+        toplevels_changed_cb(toplevels, 0, 0, g_list_model_get_n_items(toplevels), shortcuts.get());
     }
     ~ShortcutState() { g_signal_handler_disconnect(gtk_window_get_toplevels(), toplevels_handler); }
     ShortcutState(const ShortcutState&) = delete;
@@ -93,7 +91,8 @@ std::expected<void, MenuError> set_menu_shortcuts(GtkApplication* application,
     std::vector<GObjectPtr<GtkShortcut>> made;
     made.reserve(shortcuts.size());
     for (const MenuShortcut& shortcut : shortcuts) {
-        GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(shortcut.accelerator.c_str());
+        GtkShortcutTrigger* trigger =
+            gtk_shortcut_trigger_parse_string(shortcut.accelerator.c_str());
         if (trigger == nullptr) {
             return std::unexpected(MenuError{"the keyboard shortcut \"" + shortcut.accelerator +
                                              "\" of the menu action \"" + shortcut.action +

@@ -3,6 +3,8 @@
 // already in the form the URL serializer would write, the URL is the input itself and
 // only the component offsets need finding. One scan, one copy.
 
+#include <array>
+
 #include "code_points.h"
 #include "percent_encoding.h"
 #include "url_record.h"
@@ -11,24 +13,32 @@ namespace tallowick::url::detail {
 
 namespace {
 
-// Bytes that stand for themselves in each component of a special URL: printable ASCII
-// outside the component's percent-encode set (and never "\", which special URLs read
-// as "/").
-constexpr bool is_plain_path_byte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && !path_set.contains(c) && c != '\\';
-}
-constexpr bool is_plain_query_byte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && !special_query_set.contains(c);
-}
-constexpr bool is_plain_fragment_byte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && !fragment_set.contains(c);
-}
-// A host byte that domain to ASCII keeps as it is.
-constexpr bool is_plain_host_byte(char c) {
-    return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '.';
+// What each byte may be in a URL that is already serialised, as bit flags: one table
+// lookup per byte.
+enum ByteClass : std::uint8_t {
+    kPathByte = 1,      // stands for itself in a special URL's path segment
+    kQueryByte = 2,     // ... in its query
+    kFragmentByte = 4,  // ... in its fragment
+    kHostByte = 8,      // kept as it is by domain to ASCII
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned b = 0x21; b < 0x7F; ++b) {
+        const char c = static_cast<char>(b);
+        std::uint8_t flags = 0;
+        // "/" ends a segment and "\" is read as "/" in special URLs.
+        if (!path_set.contains(c) && c != '/' && c != '\\') flags |= kPathByte;
+        if (!special_query_set.contains(c)) flags |= kQueryByte;
+        if (!fragment_set.contains(c)) flags |= kFragmentByte;
+        if ((c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '.') flags |= kHostByte;
+        classes[b] = flags;
+    }
+    return classes;
+}();
+
+bool in_class(char c, ByteClass byte_class) {
+    return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
 }
 
 }  // namespace
@@ -48,7 +58,7 @@ std::optional<Url> UrlBuilder::parse_simple(std::string_view input) {
     const std::size_t host_start = colon + 3;
     std::size_t i = host_start;
     std::size_t last_label = host_start, label_before_last = host_start;
-    while (i < size && is_plain_host_byte(input[i])) {
+    while (i < size && in_class(input[i], kHostByte)) {
         if (input[i] == '.') {
             label_before_last = last_label;
             last_label = i + 1;
@@ -81,28 +91,27 @@ std::optional<Url> UrlBuilder::parse_simple(std::string_view input) {
     if (!path_missing) {
         std::size_t segment_start = ++i;
         for (;; ++i) {
-            if (i == size || input[i] == '/' || input[i] == '?' || input[i] == '#') {
-                const std::string_view segment = input.substr(segment_start, i - segment_start);
-                if (is_single_dot_segment(segment) || is_double_dot_segment(segment))
-                    return std::nullopt;
-                if (i == size || input[i] != '/') break;
-                segment_start = i + 1;
-            } else if (!is_plain_path_byte(input[i])) {
+            while (i < size && in_class(input[i], kPathByte)) ++i;
+            const std::string_view segment = input.substr(segment_start, i - segment_start);
+            if (segment.size() <= 6 &&
+                (is_single_dot_segment(segment) || is_double_dot_segment(segment)))
                 return std::nullopt;
-            }
+            if (i == size || input[i] == '?' || input[i] == '#') break;
+            if (input[i] != '/') return std::nullopt;
+            segment_start = i + 1;
         }
     }
     // Query and fragment: plain bytes.
     std::size_t query_start = Url::npos, fragment_start = Url::npos;
     if (i < size && input[i] == '?') {
-        query_start = static_cast<std::uint32_t>(i);
-        for (++i; i < size && input[i] != '#'; ++i)
-            if (!is_plain_query_byte(input[i])) return std::nullopt;
+        query_start = i++;
+        while (i < size && in_class(input[i], kQueryByte)) ++i;
+        if (i < size && input[i] != '#') return std::nullopt;
     }
     if (i < size && input[i] == '#') {
-        fragment_start = static_cast<std::uint32_t>(i);
-        for (++i; i < size; ++i)
-            if (!is_plain_fragment_byte(input[i])) return std::nullopt;
+        fragment_start = i++;
+        while (i < size && in_class(input[i], kFragmentByte)) ++i;
+        if (i < size) return std::nullopt;
     }
     if (size + 1 >= Url::npos) return std::nullopt;
 

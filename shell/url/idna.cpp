@@ -112,9 +112,10 @@ bool apply_uts46_updates(std::string_view domain, std::string& out) {
     return changed;
 }
 
-// True when domain to ASCII reduces to ASCII lower-casing: the domain is ASCII. The
-// URL Standard leaves ASCII domains to its host parser's own checks (so "xn--" labels
-// are kept as written, valid Punycode or not).
+// An ASCII domain is only lower-cased: its "xn--" labels stay as written, valid
+// Punycode or not, as the web-platform-tests expect ("xn--a" stays "xn--a"). Only a
+// domain with a non-ASCII code point goes through UTS #46, which then checks every
+// label, "xn--" ones included ("xn--a.\u00DF" fails).
 bool is_ascii(std::string_view domain) {
     for (char c : domain)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -134,6 +135,7 @@ std::expected<void, Failure> domain_to_ascii(std::string_view domain, std::strin
         if (apply_uts46_updates(domain, updated)) domain = updated;
         const UIDNA* idna = uts46();
         if (idna == nullptr) return std::unexpected("IDNA processing is unavailable");
+        if (domain.size() > (std::size_t{1} << 24)) return std::unexpected("domain is too long");
         // The ASCII form rarely grows much beyond the input; retry once with the
         // size ICU reports when it does.
         std::size_t capacity = domain.size() * 2 + 64;

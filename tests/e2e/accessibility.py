@@ -1,0 +1,266 @@
+"""The accessible tree that GTK publishes over AT-SPI, read the way a screen reader reads
+it: the test session gets an accessibility bus (started by at-spi-bus-launcher, as a
+desktop session starts it) and `gdbus` queries it. Tests find widgets by role and name,
+read their text and where they are, with no hook inside the program.
+
+    with Session(pages, bus=True) as session, AccessibilityBus(session) as a11y, \\
+            session.launch() as app:
+        window = a11y.application(app).window("Tallowick")
+        window.find("menu item", "Edit")
+"""
+
+from __future__ import annotations
+
+import re
+import subprocess
+import typing
+from dataclasses import dataclass
+
+from harness import DEFAULT_TIMEOUT, App, HarnessError, Session, stop_process, wait_until
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "org.a11y.atspi.Registry"
+ROOT_PATH = "/org/a11y/atspi/accessible/root"
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+
+
+# --- GVariant text, as gdbus prints it -------------------------------------------------------
+
+class _GVariantText:
+    """Reads the subset of the GVariant text format that AT-SPI replies use: tuples,
+    arrays, dictionaries, strings, numbers, booleans, variants and typed values."""
+
+    TYPE_WORDS = {"objectpath", "signature", "byte", "int16", "uint16", "int32", "uint32",
+                  "int64", "uint64", "handle", "double"}
+    NUMBER = re.compile(r"-?(0x[0-9a-fA-F]+|\d+(\.\d+)?([eE][-+]?\d+)?)")
+    ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", "'": "'", '"': '"', "a": "\a",
+               "b": "\b", "f": "\f", "v": "\v"}
+
+    def __init__(self, text: str):
+        self.text = text
+        self.at = 0
+
+    def parse(self) -> typing.Any:
+        value = self.value()
+        self.skip_space()
+        if self.at != len(self.text):
+            raise ValueError(f"unexpected text after a value: {self.text[self.at:]!r}")
+        return value
+
+    def skip_space(self) -> None:
+        while self.at < len(self.text) and self.text[self.at].isspace():
+            self.at += 1
+
+    def value(self) -> typing.Any:
+        self.skip_space()
+        c = self.text[self.at]
+        if c in "([{":
+            return self.container(c)
+        if c == "<":
+            self.at += 1
+            inner = self.value()
+            self.expect(">")
+            return inner
+        if c in "'\"":
+            return self.string(c)
+        if c == "@":  # a type annotation, e.g. "@as []"
+            while not self.text[self.at].isspace():
+                self.at += 1
+            return self.value()
+        word = re.match(r"[a-z][a-z0-9]*", self.text[self.at:])
+        if word:
+            self.at += word.end()
+            if word.group() in ("true", "false"):
+                return word.group() == "true"
+            if word.group() in self.TYPE_WORDS:
+                return self.value()
+            raise ValueError(f"unknown word {word.group()!r} in a GVariant text")
+        number = self.NUMBER.match(self.text, self.at)
+        if not number:
+            raise ValueError(f"cannot read a value at {self.text[self.at:]!r}")
+        self.at = number.end()
+        return float(number.group()) if "." in number.group() else int(number.group(), 0)
+
+    def container(self, opening: str) -> typing.Any:
+        closing = {"(": ")", "[": "]", "{": "}"}[opening]
+        self.at += 1
+        items: list = []
+        while True:
+            self.skip_space()
+            if self.text[self.at] == closing:
+                self.at += 1
+                break
+            item = self.value()
+            self.skip_space()
+            if opening == "{":
+                self.expect(":")
+                item = (item, self.value())
+                self.skip_space()
+            items.append(item)
+            if self.text[self.at] == ",":
+                self.at += 1
+        if opening == "(":
+            return tuple(items)
+        return dict(items) if opening == "{" else items
+
+    def string(self, quote: str) -> str:
+        self.at += 1
+        out = []
+        while self.text[self.at] != quote:
+            c = self.text[self.at]
+            if c == "\\":
+                c = self.text[self.at + 1]
+                self.at += 2
+                if c in "uU":
+                    digits = 4 if c == "u" else 8
+                    out.append(chr(int(self.text[self.at:self.at + digits], 16)))
+                    self.at += digits
+                else:
+                    out.append(self.ESCAPES.get(c, c))
+                continue
+            out.append(c)
+            self.at += 1
+        self.at += 1
+        return "".join(out)
+
+    def expect(self, text: str) -> None:
+        self.skip_space()
+        if not self.text.startswith(text, self.at):
+            raise ValueError(f"expected {text!r} at {self.text[self.at:]!r}")
+        self.at += len(text)
+
+
+def parse_gvariant(text: str) -> typing.Any:
+    return _GVariantText(text.strip()).parse()
+
+
+def gdbus_call(address: str, destination: str, path: str, method: str, *args: str):
+    """Calls `method` ("interface.Name") and returns its reply as Python values (a
+    tuple); None when the call fails."""
+    result = subprocess.run(
+        ["gdbus", "call", "--address", address, "--dest", destination, "--object-path", path,
+         "--method", method, *args], capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    if result.returncode != 0:
+        return None
+    return parse_gvariant(result.stdout)
+
+
+# --- The bus and its tree ------------------------------------------------------------------
+
+class AccessibilityBus:
+    """The session's accessibility bus. Start it before the program, which looks for it
+    once at start-up. Ends what it started (launcher, bus, registry) by process id."""
+
+    def __init__(self, session: Session):
+        if session.bus is None:
+            raise HarnessError("the accessibility bus needs a session bus: Session(bus=True)")
+        self._session_bus = session.bus.address
+        self._process = subprocess.Popen(
+            [LAUNCHER, "--launch-immediately"], env=session.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.address: str = wait_until(self._bus_address, DEFAULT_TIMEOUT,
+                                           "the accessibility bus")
+        except BaseException:
+            self.close()
+            raise
+
+    def _bus_address(self) -> str | None:
+        if self._process.poll() is not None:
+            raise HarnessError(f"{LAUNCHER} ended ({self._process.returncode})")
+        reply = gdbus_call(self._session_bus, "org.a11y.Bus", "/org/a11y/bus",
+                           "org.a11y.Bus.GetAddress")
+        return reply[0] if reply and reply[0] else None
+
+    def call(self, owner: str, path: str, method: str, *args: str):
+        return gdbus_call(self.address, owner, path, method, *args)
+
+    def application(self, app: App, timeout: float = DEFAULT_TIMEOUT) -> "Accessible":
+        """The program's accessible application, once it has registered with a window."""
+        def registered():
+            for child in Accessible(self, REGISTRY, ROOT_PATH).children():
+                reply = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                  child.owner)
+                if reply and reply[0] == app.process.pid and child.children():
+                    return child
+            return None
+        return wait_until(registered, timeout, "the program's accessible application",
+                          interval=0.2)
+
+    def close(self) -> None:
+        stop_process(self._process)
+
+    def __enter__(self) -> "AccessibilityBus":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+
+@dataclass(frozen=True)
+class Accessible:
+    """One node of the tree: a widget, a window or the application."""
+
+    bus: AccessibilityBus
+    owner: str
+    path: str
+
+    def _call(self, method: str, *args: str):
+        return self.bus.call(self.owner, self.path, method, *args)
+
+    @property
+    def name(self) -> str:
+        reply = self._call("org.freedesktop.DBus.Properties.Get", ACCESSIBLE, "Name")
+        return reply[0] if reply else ""
+
+    @property
+    def role(self) -> str:
+        reply = self._call(f"{ACCESSIBLE}.GetRoleName")
+        return reply[0] if reply else ""
+
+    def children(self) -> list["Accessible"]:
+        reply = self._call(f"{ACCESSIBLE}.GetChildren")
+        return [Accessible(self.bus, owner, path) for owner, path in (reply[0] if reply else [])]
+
+    def extents(self) -> tuple[int, int, int, int]:
+        """x, y, width and height, as GTK reports them (see Menus.click_item)."""
+        reply = self._call("org.a11y.atspi.Component.GetExtents", "0")
+        if not reply:
+            raise HarnessError(f"{self.role} '{self.name}' has no position")
+        return tuple(reply[0])
+
+    def text(self) -> str:
+        """What a text widget holds (its Text interface); "" when it has none."""
+        reply = self._call("org.a11y.atspi.Text.GetText", "0", "-1")
+        return reply[0] if reply else ""
+
+    def walk(self) -> typing.Iterator[tuple["Accessible", tuple["Accessible", ...]]]:
+        """Every node below this one, depth first, with its ancestors (nearest last)."""
+        stack = [(child, (self,)) for child in reversed(self.children())]
+        while stack:
+            node, ancestors = stack.pop()
+            yield node, ancestors
+            stack.extend((child, ancestors + (node,)) for child in reversed(node.children()))
+
+    def find_all(self, role: str) -> list["Accessible"]:
+        return [node for node, _ in self.walk() if node.role == role]
+
+    def find(self, role: str, name: str) -> "Accessible | None":
+        for node, _ in self.walk():
+            if node.role == role and node.name == name:
+                return node
+        return None
+
+    def find_with_ancestors(self, role: str, name: str):
+        for node, ancestors in self.walk():
+            if node.role == role and node.name == name:
+                return node, ancestors
+        return None
+
+    def window(self, name: str) -> "Accessible | None":
+        """This application's top-level window called `name`."""
+        for child in self.children():
+            if child.role in ("window", "frame", "dialog") and child.name == name:
+                return child
+        return None

@@ -1,0 +1,344 @@
+"""The menu bar and the About dialog, in the real window: the menus and shortcuts as
+shown, editing commands on the page from keys and from the menu, closing and quitting,
+keys the page keeps for itself, and an About dialog with only the name and version.
+
+Menus are read and clicked through the accessible tree GTK publishes (accessibility.py);
+keys and clicks are real X input (xdotool); the clipboard is read back with xclip."""
+
+from __future__ import annotations
+
+import contextlib
+import re
+import subprocess
+import typing
+import unittest
+
+from accessibility import Accessible, AccessibilityBus
+from harness import DEFAULT_TIMEOUT, App, HarnessError, Session, html, wait_until
+
+QUOTE = "Order 42 filled at 101.5"
+FIELD = "limit 100"
+
+# With ?mode=field the field has the focus (caret after "lim"); otherwise the quote is
+# selected. Reports every keydown, consuming Ctrl with each key named by ?consume=, and
+# every change of the field's value, selection and focus.
+EDITING_PAGE = html(
+    """
+    const query = new URLSearchParams(location.search);
+    const consumed = new Set(query.getAll('consume'));
+    const field = document.getElementById('field');
+    addEventListener('keydown', event => {
+      const consume = event.ctrlKey && consumed.has(event.key);
+      if (consume) event.preventDefault();
+      report('key', {key: event.key, ctrl: event.ctrlKey, consumed: consume});
+    });
+    let last = '';
+    setInterval(() => {
+      const state = {value: field.value, start: field.selectionStart, end: field.selectionEnd,
+                     focused: document.activeElement === field};
+      if (JSON.stringify(state) !== last) { last = JSON.stringify(state); report('field', state); }
+    }, 20);
+    if (query.get('mode') === 'field') {
+      field.focus();
+      field.setSelectionRange(3, 3);
+    } else {
+      getSelection().selectAllChildren(document.getElementById('quote'));
+    }
+    report('ready', getSelection().toString());
+    """,
+    body=f"<p id='quote'>{QUOTE}</p><input id='field' value='{FIELD}'>")
+
+
+def editing_pages(query: str = "") -> dict[str, str]:
+    """The trading site: EDITING_PAGE, reached with `query` when there is one."""
+    if not query:
+        return {"/": EDITING_PAGE}
+    return {"/": html(f"location.replace('/edit?{query}')"), "/edit": EDITING_PAGE}
+
+
+# The menus as shown, top to bottom: "---" is a separator, the shortcut in brackets.
+EXPECTED_MENUS = {
+    "Tallowick": ["About Tallowick", "---", "Hide Tallowick [Ctrl+H]", "---",
+                  "Quit Tallowick [Ctrl+Q]"],
+    "File": ["Close Window [Ctrl+W]"],
+    "Edit": ["Undo [Ctrl+Z]", "Redo [Shift+Ctrl+Z]", "---", "Cut [Ctrl+X]", "Copy [Ctrl+C]",
+             "Paste [Ctrl+V]", "Select All [Ctrl+A]"],
+    "View": ["Toggle Full Screen [F11]"],
+    "Window": ["Minimize [Ctrl+M]", "Zoom", "---", "Close Window [Ctrl+W]"],
+}
+
+
+def clipboard(app: App) -> str | None:
+    """The clipboard's text, as another program on the display reads it."""
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                            env={"DISPLAY": app.display.name, "PATH": "/usr/bin:/bin"},
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    return result.stdout if result.returncode == 0 else None
+
+
+def wait_clipboard(app: App, expected: str) -> str | None:
+    try:
+        return wait_until(lambda: clipboard(app) == expected, DEFAULT_TIMEOUT,
+                          f"the clipboard to hold {expected!r}")
+    except HarnessError:
+        return clipboard(app)
+
+
+def wait_report_where(app: App, name: str, accept: typing.Callable[[typing.Any], bool]):
+    """Takes `name` reports until one is accepted and returns it; fails naming the last."""
+    seen = []
+    while True:
+        try:
+            seen.append(app.wait_report(name))
+        except HarnessError as error:
+            raise HarnessError(f"{error}; '{name}' reports seen: {seen}") from None
+        if accept(seen[-1]):
+            return seen[-1]
+
+
+def field_state(value: str, start: int, end: int) -> typing.Callable[[dict], bool]:
+    return lambda state: (state["value"], state["start"], state["end"]) == (value, start, end)
+
+
+class Menus:
+    """The program's menu bar, used as a person uses it: click a title, then an item."""
+
+    def __init__(self, app: App, a11y: AccessibilityBus):
+        self.app = app
+        self.application = a11y.application(app)
+
+    def window(self, name: str) -> Accessible:
+        return wait_until(lambda: self.application.window(name), DEFAULT_TIMEOUT,
+                          f"window '{name}'")
+
+    def wait_window_gone(self, name: str) -> None:
+        wait_until(lambda: self.application.window(name) is None, DEFAULT_TIMEOUT,
+                   f"window '{name}' to close")
+
+    def bar(self) -> Accessible:
+        bars = self.window("Tallowick").find_all("menu bar")
+        if len(bars) != 1:
+            raise HarnessError(f"expected one menu bar, found {len(bars)}")
+        return bars[0]
+
+    def titles(self) -> list[str]:
+        return [child.name for child in self.bar().children() if child.role == "menu item"]
+
+    def _popover_windows(self) -> list[str]:
+        """The program's visible X windows without a title: open menus."""
+        found = self.app.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                     str(self.app.process.pid), check=False).split()
+        return [window for window in found if "=" not in self.app.display.run(
+            "xprop", "-id", window, "_NET_WM_NAME", check=False)]
+
+    def open(self, title: str) -> tuple[Accessible, tuple[int, int]]:
+        """Clicks the menu's title; gives its open popover menu and the popover's position
+        on the screen."""
+        item = next((child for child in self.bar().children()
+                     if child.role == "menu item" and child.name == title), None)
+        if item is None:
+            raise HarnessError(f"no menu '{title}' in the menu bar")
+        x, y, width, height = item.extents()
+        self.app.click(x + width // 2, y + height // 2)
+        popover = wait_until(lambda: item.find_all("menu"), DEFAULT_TIMEOUT,
+                             f"the '{title}' menu to open")[0]
+        windows = wait_until(self._popover_windows, DEFAULT_TIMEOUT, "the menu's window")
+        out = self.app.display.run("xwininfo", "-id", windows[0])
+        origin = tuple(int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", out).group(1))
+                       for axis in "XY")
+        return popover, origin
+
+    def close_menu(self) -> None:
+        self.app.key("Escape")
+        wait_until(lambda: not self._popover_windows(), DEFAULT_TIMEOUT, "the menu to close")
+
+    def items(self, title: str) -> list[str]:
+        """The open menu's entries as shown: "label [shortcut]", "---" for a separator."""
+        popover, _ = self.open(title)
+        shown = []
+        for node, _ in popover.walk():
+            if node.role == "separator":
+                shown.append("---")
+            elif node.role == "menu item":
+                labels = [child.name for child in node.children() if child.role == "label"]
+                shown.append(labels[0] + "".join(f" [{label}]" for label in labels[1:]))
+        self.close_menu()
+        return shown
+
+    def choose(self, title: str, item_name: str) -> None:
+        popover, (screen_x, screen_y) = self.open(title)
+        item = popover.find("menu item", item_name)
+        if item is None:
+            raise HarnessError(f"no item '{item_name}' in the '{title}' menu")
+        # GTK reports what is in a popover relative to the popover's own window, shifted
+        # by where the popover menu itself is reported.
+        menu_x, menu_y, _, _ = popover.extents()
+        x, y, width, height = item.extents()
+        self.app.display.run("xdotool", "mousemove", str(screen_x + x - menu_x + width // 2),
+                             str(screen_y + y - menu_y + height // 2), "click", "1")
+
+
+@contextlib.contextmanager
+def menu_app(query: str = "") -> typing.Iterator[tuple[App, Menus]]:
+    """The program on EDITING_PAGE (see editing_pages), with an accessibility bus to
+    read its menus by."""
+    with Session(editing_pages(query), bus=True) as session, \
+            AccessibilityBus(session) as a11y, session.launch() as app:
+        app.wait_report("ready")
+        yield app, Menus(app, a11y)
+
+
+def wait_keys(app: App, keys: set[str]) -> dict[str, dict]:
+    """Takes key reports until each of `keys` has been seen (reports may arrive out of
+    order); gives the report of each."""
+    seen: dict[str, dict] = {}
+    while not keys <= seen.keys():
+        try:
+            report = app.wait_report("key")
+        except HarnessError as error:
+            raise HarnessError(f"{error}; keys seen: {sorted(seen)}") from None
+        seen[report["key"]] = report
+    return seen
+
+
+class MenuBar(unittest.TestCase):
+    def test_menus_items_and_shortcuts_as_shown(self):
+        with menu_app() as (_, menus):
+            # Help has no items, so it is not shown; Services and Hide Others have no
+            # Linux counterpart.
+            self.assertEqual(menus.titles(), list(EXPECTED_MENUS))
+            for title, expected in EXPECTED_MENUS.items():
+                with self.subTest(menu=title):
+                    self.assertEqual(menus.items(title), expected)
+
+
+class Shortcuts(unittest.TestCase):
+    def test_ctrl_c_copies_the_selected_text_after_the_page_saw_the_key(self):
+        with Session(editing_pages()) as session, session.launch() as app:
+            self.assertEqual(app.wait_report("ready"), QUOTE)
+            app.key("ctrl+c")
+            self.assertEqual(wait_clipboard(app, QUOTE), QUOTE)
+            self.assertEqual(wait_keys(app, {"c"})["c"],
+                             {"key": "c", "ctrl": True, "consumed": False})
+
+    def test_ctrl_a_selects_all_of_the_focused_field(self):
+        with Session(editing_pages("mode=field")) as session, session.launch() as app:
+            app.wait_report("ready")
+            wait_report_where(app, "field", field_state(FIELD, 3, 3))
+            app.key("ctrl+a")
+            state = wait_report_where(app, "field", field_state(FIELD, 0, len(FIELD)))
+            self.assertTrue(state["focused"])
+
+    def test_ctrl_w_and_ctrl_q_end_with_status_0(self):
+        for keys in ("ctrl+w", "ctrl+q"):
+            with self.subTest(keys), Session(editing_pages()) as session, \
+                    session.launch() as app:
+                app.wait_report("ready")
+                app.key(keys)
+                self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+    def test_keys_the_page_consumes_stay_with_the_page(self):
+        with Session(editing_pages("consume=w&consume=q")) as session, \
+                session.launch() as app:
+            app.wait_report("ready")
+            app.key("ctrl+w", "ctrl+q", "x")
+            # Key presses are decided in order: once "x" has reached the page, so have the
+            # two before it, and neither closed the window nor quit.
+            keys = wait_keys(app, {"w", "q", "x"})
+            self.assertEqual([keys[key]["consumed"] for key in "wqx"], [True, True, False])
+            self.assertTrue(app.running())
+            self.assertEqual(session.visible_windows(), [app.window])
+
+
+class EditMenu(unittest.TestCase):
+    def test_copy_copies_the_selected_text(self):
+        with menu_app() as (app, menus):
+            menus.choose("Edit", "Copy")
+            self.assertEqual(wait_clipboard(app, QUOTE), QUOTE)
+
+    def test_items_edit_the_focused_field(self):
+        with menu_app("mode=field") as (app, menus):
+            wait_report_where(app, "field", field_state(FIELD, 3, 3))
+            # Each step starts where the one before ended; the clipboard is checked after.
+            steps = [
+                ("Select All", field_state(FIELD, 0, len(FIELD)), None),
+                ("Cut", field_state("", 0, 0), FIELD),
+                ("Paste", field_state(FIELD, len(FIELD), len(FIELD)), FIELD),
+                ("Undo", field_state("", 0, 0), FIELD),
+                ("Redo", field_state(FIELD, len(FIELD), len(FIELD)), FIELD),
+            ]
+            for item, expected_field, expected_clipboard in steps:
+                with self.subTest(item):
+                    menus.choose("Edit", item)
+                    wait_report_where(app, "field", expected_field)
+                    if expected_clipboard is not None:
+                        self.assertEqual(clipboard(app), expected_clipboard)
+
+
+class ClosingFromTheMenu(unittest.TestCase):
+    def test_close_window_and_quit_end_with_status_0(self):
+        for title, item in [("File", "Close Window"), ("Window", "Close Window"),
+                            ("Tallowick", "Quit Tallowick")]:
+            with self.subTest(f"{title} > {item}"), menu_app() as (app, menus):
+                menus.choose(title, item)
+                self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+class AboutDialog(unittest.TestCase):
+    def open_about(self, menus: Menus) -> Accessible:
+        menus.choose("Tallowick", "About Tallowick")
+        return menus.window("About Tallowick")
+
+    def test_about_shows_the_name_and_version_and_nothing_else(self):
+        with menu_app() as (app, menus):
+            about = self.open_about(menus)
+            nodes = [node for node, _ in about.walk()]
+            self.assertEqual([n.name for n in nodes if n.role == "label"], ["Tallowick", "0.1.0"])
+            # No credits, licence or website: no button but the dialog's own Close, no
+            # link, and the dialog's hidden pages hold no text.
+            self.assertEqual([n.name for n in nodes if n.role in ("button", "toggle button")],
+                             ["Close"])
+            self.assertEqual([n for n in nodes if n.role == "link"], [])
+            self.assertEqual([n.text() for n in nodes if n.role == "text box"],
+                             ["" for n in nodes if n.role == "text box"])
+
+            # No logo: the dialog above the name is one plain colour.
+            windows = app.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                      "^About Tallowick$").split()
+            self.assertEqual(len(windows), 1)
+            out = app.display.run("xwininfo", "-id", windows[0])
+            left, top = (int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", out).group(1))
+                         for axis in "XY")
+            name_x, name_y, name_width, _ = about.find("label", "Tallowick").extents()
+            header_bottom = max(y + h for n in nodes if n.role == "button"
+                                for (_, y, _, h) in [n.extents()])
+            region = app.display.pixels(left + name_x - 60, top + header_bottom + 8,
+                                        name_width + 120, name_y - header_bottom - 16)
+            self.assertEqual(len({pixel for row in region for pixel in row}), 1)
+
+            # It belongs to the main window.
+            transient = app.display.run("xprop", "-id", windows[0], "WM_TRANSIENT_FOR")
+            self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
+
+    def test_about_is_one_dialog_and_ctrl_w_closes_it_alone(self):
+        with menu_app() as (app, menus):
+            self.open_about(menus)
+            self.open_about(menus)
+            windows = [child for child in menus.application.children()
+                       if child.name == "About Tallowick"]
+            self.assertEqual(len(windows), 1)
+            app.key("ctrl+w")
+            menus.wait_window_gone("About Tallowick")
+            self.assertTrue(app.running())
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+    def test_closing_the_main_window_with_about_open_exits_0(self):
+        with menu_app() as (app, menus):
+            self.open_about(menus)
+            app.request_close()
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
