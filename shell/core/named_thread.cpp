@@ -48,7 +48,7 @@ void* thread_main(void* argument) noexcept {
 
 }  // namespace
 
-std::expected<ThreadEnd, ThreadError> run_thread_and_join(const ThreadSpec& spec,
+std::expected<ThreadEnd, ThreadError> run_thread_and_join(const ThreadOptions& options,
                                                           std::function<void()> body) {
     pthread_attr_t attributes;
     if (int code = pthread_attr_init(&attributes); code != 0) {
@@ -56,11 +56,11 @@ std::expected<ThreadEnd, ThreadError> run_thread_and_join(const ThreadSpec& spec
     }
     auto destroy = [](pthread_attr_t* owned) { pthread_attr_destroy(owned); };
     std::unique_ptr<pthread_attr_t, decltype(destroy)> attributes_guard(&attributes, destroy);
-    if (int code = pthread_attr_setstacksize(&attributes, spec.stack_bytes); code != 0) {
+    if (int code = pthread_attr_setstacksize(&attributes, options.stack_bytes); code != 0) {
         return std::unexpected(thread_error(code));
     }
 
-    ThreadStart start{spec.name, std::move(body)};
+    ThreadStart start{options.name, std::move(body)};
     pthread_t thread;
     if (int code = pthread_create(&thread, &attributes, &thread_main, &start); code != 0) {
         return std::unexpected(thread_error(code));
@@ -68,7 +68,7 @@ std::expected<ThreadEnd, ThreadError> run_thread_and_join(const ThreadSpec& spec
     if (int code = pthread_join(thread, nullptr); code != 0) {
         // Joining a thread we just created cannot fail; if it ever did, `start` might
         // still be in use, so there is no safe way on.
-        fatal("cannot wait for thread '" + spec.name + "': " + thread_error(code).description);
+        fatal("cannot wait for thread '" + options.name + "': " + thread_error(code).description);
     }
     return start.end;
 }

@@ -11,7 +11,7 @@
 
 namespace tallowick::shell {
 
-struct ThreadSpec {
+struct ThreadOptions {
     std::string name;        // shown in the thread's fatal-error reports
     std::size_t stack_bytes;
 };
@@ -27,18 +27,18 @@ enum class ThreadEnd {
     failed,        // the body ended in a fatal error (its report is already written)
 };
 
-// Starts `body` on a new thread made as `spec` says, and waits for it to end. A fatal
+// Starts `body` on a new thread made as `options` says, and waits for it to end. A fatal
 // error (or any uncaught exception, which is reported like one) ends only that thread.
 [[nodiscard]] std::expected<ThreadEnd, ThreadError> run_thread_and_join(
-    const ThreadSpec& spec, std::function<void()> body);
+    const ThreadOptions& options, std::function<void()> body);
 
 // The same for a body that produces a value: the value when the body returned, nothing
 // when it ended in a fatal error.
 template <class Body>
-[[nodiscard]] auto run_on_thread(const ThreadSpec& spec, Body&& body)
+[[nodiscard]] auto run_on_thread(const ThreadOptions& options, Body&& body)
     -> std::expected<std::optional<std::invoke_result_t<Body&>>, ThreadError> {
     std::optional<std::invoke_result_t<Body&>> result;
-    auto end = run_thread_and_join(spec, [&] { result.emplace(body()); });
+    auto end = run_thread_and_join(options, [&] { result.emplace(body()); });
     if (!end) return std::unexpected(std::move(end.error()));
     return result;
 }

@@ -19,9 +19,9 @@ namespace tallowick::shell::port {
 [[nodiscard]] std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config,
                                                                  Launch& launch);
 
-// Creates the window and its web view as `spec` says, shows it and starts loading the
+// Creates the window and its web view as `options` says, shows it and starts loading the
 // start address; the port keeps both objects until the window is closed, and then calls
 // `app.remove_window_label`.
-[[nodiscard]] std::expected<void, ShellError> create_window_impl(App& app, WindowSpec&& spec);
+[[nodiscard]] std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options);
 
 }  // namespace tallowick::shell::port

@@ -8,60 +8,60 @@ namespace tallowick::shell {
 
 WindowBuilder::WindowBuilder(App& app, std::string label, NetworkAddress start_address)
     : app_(app) {
-    spec_.label = std::move(label);
-    spec_.start_address = std::move(start_address);
+    options_.label = std::move(label);
+    options_.start_address = std::move(start_address);
 }
 
 WindowBuilder& WindowBuilder::title(std::string title) {
-    spec_.title = std::move(title);
+    options_.title = std::move(title);
     return *this;
 }
 
 WindowBuilder& WindowBuilder::inner_size(LogicalSize size) {
-    spec_.inner_size = size;
+    options_.inner_size = size;
     return *this;
 }
 
 WindowBuilder& WindowBuilder::resizable(bool on) {
-    spec_.resizable = on;
+    options_.resizable = on;
     return *this;
 }
 
 WindowBuilder& WindowBuilder::transparent_title_bar(bool on) {
-    spec_.title_bar.transparent = on;
+    options_.title_bar.transparent = on;
     return *this;
 }
 
 WindowBuilder& WindowBuilder::hidden_title(bool on) {
-    spec_.title_bar.title_hidden = on;
+    options_.title_bar.title_hidden = on;
     return *this;
 }
 
 WindowBuilder& WindowBuilder::full_size_content(bool on) {
-    spec_.title_bar.full_size_content = on;
+    options_.title_bar.full_size_content = on;
     return *this;
 }
 
 WindowBuilder& WindowBuilder::initialization_script(std::string_view source) {
-    spec_.initialization_scripts.emplace_back(source);
+    options_.initialization_scripts.emplace_back(source);
     return *this;
 }
 
 WindowBuilder& WindowBuilder::navigation_hook(NavigationHook hook) {
-    spec_.navigation_hook = std::move(hook);
+    options_.navigation_hook = std::move(hook);
     return *this;
 }
 
 std::expected<WindowHandles, ShellError> WindowBuilder::build() {
-    if (spec_.label.empty()) return std::unexpected(ShellError{"a window needs a label"});
-    if (spec_.inner_size.width == 0 || spec_.inner_size.height == 0) {
-        return std::unexpected(ShellError{"window '" + spec_.label + "' has an empty size"});
+    if (options_.label.empty()) return std::unexpected(ShellError{"a window needs a label"});
+    if (options_.inner_size.width == 0 || options_.inner_size.height == 0) {
+        return std::unexpected(ShellError{"window '" + options_.label + "' has an empty size"});
     }
-    if (app_.has_window(spec_.label)) {
-        return std::unexpected(ShellError{"a window labelled '" + spec_.label + "' already exists"});
+    if (app_.has_window(options_.label)) {
+        return std::unexpected(ShellError{"a window labelled '" + options_.label + "' already exists"});
     }
-    std::string label = spec_.label;
-    if (auto created = port::create_window_impl(app_, std::move(spec_)); !created) {
+    std::string label = options_.label;
+    if (auto created = port::create_window_impl(app_, std::move(options_)); !created) {
         return std::unexpected(std::move(created.error()));
     }
     static_cast<void>(app_.add_window_label(label));

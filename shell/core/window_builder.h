@@ -36,7 +36,7 @@ struct TitleBarStyle {
 };
 
 // Everything a port needs to create one window and its web view.
-struct WindowSpec {
+struct WindowOptions {
     std::string label;               // names both the window and its web view
     NetworkAddress start_address;
     std::string title;
@@ -83,7 +83,7 @@ public:
 
 private:
     App& app_;
-    WindowSpec spec_;
+    WindowOptions options_;
 };
 
 }  // namespace tallowick::shell

@@ -26,19 +26,19 @@ void add_initialization_scripts(WebKitUserContentManager* content,
 }  // namespace
 
 GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                           WindowSpec& spec) {
+                           WindowOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    add_initialization_scripts(content.get(), spec.initialization_scripts);
+    add_initialization_scripts(content.get(), options.initialization_scripts);
 
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "network-session", application_network_session(native, config),
         "user-content-manager", content.get(), nullptr));
-    gtk_widget_set_name(GTK_WIDGET(web_view), spec.label.c_str());
+    gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
-    connect_navigation_hook(web_view, std::move(spec.navigation_hook));
+    connect_navigation_hook(web_view, std::move(options.navigation_hook));
 
-    webkit_web_view_load_uri(web_view, std::string(spec.start_address.url.href()).c_str());
+    webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);
 }
 

@@ -8,10 +8,10 @@
 
 namespace tallowick::shell::gtk {
 
-// Makes the web view of `spec` (its scripts, navigation hook and the application's
+// Makes the web view of `options` (its scripts, navigation hook and the application's
 // persistent website data store) and starts loading the start address. Returns a
 // floating widget, ready to be put into a window.
 [[nodiscard]] GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                                         WindowSpec& spec);
+                                         WindowOptions& options);
 
 }  // namespace tallowick::shell::gtk

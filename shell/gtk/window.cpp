@@ -82,31 +82,31 @@ void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 
 }  // namespace
 
-std::expected<void, ShellError> create_window_impl(App& app, WindowSpec&& spec) {
+std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options) {
     NativeApp& native = app.native();
     install_title_bar_styles(native);
 
     GtkWidget* window_widget = gtk_application_window_new(native.application);
     auto* window = GTK_WINDOW(window_widget);
-    gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_resizable(window, spec.resizable);
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_resizable(window, options.resizable);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
 
-    GtkWidget* web_view = gtk::create_web_view(native, app.config(), spec);
-    GtkWidget* content = attach_title_bar(window, create_title_bar(spec.title_bar), web_view,
-                                          spec.title_bar);
+    GtkWidget* web_view = gtk::create_web_view(native, app.config(), options);
+    GtkWidget* content = attach_title_bar(window, create_title_bar(options.title_bar), web_view,
+                                          options.title_bar);
     gtk_window_set_child(window, content);
 
-    gtk_widget_set_size_request(content, static_cast<int>(spec.inner_size.width),
-                                static_cast<int>(spec.inner_size.height));
+    gtk_widget_set_size_request(content, static_cast<int>(options.inner_size.width),
+                                static_cast<int>(options.inner_size.height));
     g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
 
     gtk::connect_with_owned_data(window, "destroy", &window_destroyed_cb,
-                                 std::make_unique<WindowRecord>(&app, spec.label));
+                                 std::make_unique<WindowRecord>(&app, options.label));
 
     // Keyboard input goes to the page from the start.
-    if (spec.focused) gtk_window_set_focus(window, web_view);
-    if (spec.visible) gtk_window_present(window);
+    if (options.focused) gtk_window_set_focus(window, web_view);
+    if (options.visible) gtk_window_present(window);
     return {};
 }
 

@@ -31,7 +31,7 @@ constexpr std::string_view kConfigurationThreadName = "create-context";
 
     // 3. and 4. The configuration, built on its own thread while this one waits.
     auto config = shell::run_on_thread(
-        shell::ThreadSpec{std::string(kConfigurationThreadName), kConfigurationStackBytes},
+        shell::ThreadOptions{std::string(kConfigurationThreadName), kConfigurationStackBytes},
         build_configuration);
     if (!config) {
         shell::fatal("unable to create thread with 8MiB stack: " + config.error().description);

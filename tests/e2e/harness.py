@@ -641,6 +641,12 @@ class App:
             "width": r"Width:\s+(\d+)", "height": r"Height:\s+(\d+)"}
         return {key: int(re.search(pattern, out).group(1)) for key, pattern in fields.items()}
 
+    def minimum_size(self) -> tuple[int, int] | None:
+        """The smallest size the window lets a window manager give it (WM_NORMAL_HINTS)."""
+        out = self.display.run("xprop", "-id", self.window, "WM_NORMAL_HINTS")
+        match = re.search(r"minimum size: (\d+) by (\d+)", out)
+        return (int(match.group(1)), int(match.group(2))) if match else None
+
     def title(self) -> str:
         out = self.display.run("xprop", "-id", self.window, "_NET_WM_NAME")
         match = re.search(r'= "(.*)"$', out.strip())

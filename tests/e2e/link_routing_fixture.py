@@ -46,7 +46,14 @@ CHANNEL_SCRIPT = """
   (async () => {
     for (;;) {
       let response;
-      try { response = await fetch(channel + 'next?page=' + page); } catch { return; }
+      try {
+        response = await fetch(channel + 'next?page=' + page);
+      } catch {
+        // The engine aborts a document's fetches when a navigation starts, even one
+        // that is cancelled later (a redirect, say): ask again.
+        await new Promise(resolve => setTimeout(resolve, 50));
+        continue;
+      }
       if (response.status !== 200) continue;
       const {id, script} = await response.json();
       let value = null, error = null;

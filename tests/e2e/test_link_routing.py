@@ -393,8 +393,8 @@ class NewWindows(RoutingCase):
                 path = "/case/window-open/" + name.replace(" ", "-").replace(",", "")
                 opens = f"testChannel.report('opened', String(window.open({json.dumps(address)})))"
                 self.session.server.pages[path] = driven_page(
-                    NOTE_FIELD + f"<button id='open' style='{FULL_PAGE}' "
-                    f"onclick=\"{opens}\">open</button>")
+                    NOTE_FIELD + f"<button id='open' style='{FULL_PAGE}'>open</button>",
+                    f"document.getElementById('open').onclick = () => {opens};")
                 page = self.open(path, SET_STATE)
                 before = page.run(STATE)
                 documents = len(self.channel.started())

@@ -5,7 +5,7 @@ the trading site."""
 import time
 import unittest
 
-from harness import App, HarnessError, html
+from harness import App, HarnessError, html, wait_until
 
 # A page of one flat colour that reports its size at load and on every resize.
 PAGE_COLOUR = (255, 0, 255)
@@ -17,6 +17,22 @@ SIZED_PAGE = html(
     addEventListener('keydown', event => report('key', {key: event.key, focus: document.hasFocus()}));
     """,
     head="<style>html, body { margin: 0; height: 100%; background: rgb(255, 0, 255); }</style>")
+
+
+def settled_column(app, window):
+    """The pixels down the middle of the window, once the page is on screen: it gets
+    there a few frames after it reports, so wait until two captures agree and show it."""
+    previous = None
+
+    def stable():
+        nonlocal previous
+        column = [row[0] for row in app.display.pixels(
+            window["x"] + window["width"] // 2, window["y"], 1, window["height"])]
+        settled = column == previous and PAGE_COLOUR in column
+        previous = column
+        return column if settled else None
+
+    return wait_until(stable, 10.0, "the page to reach the screen", interval=0.1)
 
 
 def last_size_within(app, expected, timeout=10.0):
@@ -41,8 +57,7 @@ class ContentArea(unittest.TestCase):
             # Down the middle of the window: title bar first, then exactly 800 rows of
             # page, never page under the title bar.
             window = app.geometry()
-            column = [row[0] for row in app.display.pixels(
-                window["x"] + window["width"] // 2, window["y"], 1, window["height"])]
+            column = settled_column(app, window)
             page_rows = [y for y, pixel in enumerate(column) if pixel == PAGE_COLOUR]
             self.assertEqual(len(page_rows), 800)
             self.assertEqual(page_rows[-1] - page_rows[0], 799)  # one unbroken run
@@ -64,7 +79,10 @@ class ContentArea(unittest.TestCase):
             # What the window adds around the page: border and title bar.
             extra_width = window["width"] - start["width"]
             extra_height = window["height"] - start["height"]
-            # Smaller than at start (the start size is no minimum), then larger.
+            # The start size is no minimum: a window manager may make the window smaller.
+            wait_until(lambda: (size := app.minimum_size()) and size[0] < 700 and size[1] < 500,
+                       10.0, "the start size to stop being the minimum")
+            # Smaller than at start, then larger.
             for width, height in [(900, 600), (700, 500), (1500, 1000)]:
                 with self.subTest(size=(width, height)):
                     app.resize(width, height)

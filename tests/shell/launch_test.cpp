@@ -12,10 +12,10 @@
 // In place of a platform port: windows are recorded, not shown.
 namespace tallowick::shell::port {
 struct NativeApp {
-    std::vector<WindowSpec> created;
+    std::vector<WindowOptions> created;
 };
-std::expected<void, ShellError> create_window_impl(App& app, WindowSpec&& spec) {
-    app.native().created.push_back(std::move(spec));
+std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options) {
+    app.native().created.push_back(std::move(options));
     return {};
 }
 }  // namespace tallowick::shell::port
@@ -91,7 +91,7 @@ TEST_F(LaunchTest, DeclaredWindowsComeBeforeTheHookAndKeepTheirLabels) {
     EXPECT_EQ(launch.activate(app_), Activation::launched);
     EXPECT_EQ(windows_when_hook_ran, 1u);
     ASSERT_EQ(native_.created.size(), 1u);
-    const WindowSpec& declared = native_.created.front();
+    const WindowOptions& declared = native_.created.front();
     EXPECT_EQ(declared.title, "Declared");
     EXPECT_EQ(declared.start_address.url.href(), "https://trade.tallowick.com/");
     EXPECT_EQ(declared.inner_size.width, 640u);

@@ -53,7 +53,7 @@ TEST(RunOnThread, RunsOnANewThreadWithItsNameAndStack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto seen = run_on_thread(ThreadSpec{c.name, kEightMiB}, [&] { return look_around(caller); });
+        auto seen = run_on_thread(ThreadOptions{c.name, kEightMiB}, [&] { return look_around(caller); });
         ASSERT_TRUE(seen.has_value()) << seen.error().description;
         ASSERT_TRUE(seen->has_value());
         EXPECT_TRUE((*seen)->other_thread);
@@ -76,7 +76,7 @@ TEST(ThreadName, NamingTheMainThreadLeavesTheProcessNameAlone) {
 }
 
 TEST(RunOnThread, HandsBackAMoveOnlyValue) {
-    auto result = run_on_thread(ThreadSpec{"worker", kEightMiB},
+    auto result = run_on_thread(ThreadOptions{"worker", kEightMiB},
                                 [] { return std::make_unique<int>(42); });
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(result->has_value());
@@ -87,7 +87,7 @@ TEST(RunOnThread, HandsBackAMoveOnlyValue) {
 // learns that the thread failed.
 TEST(RunOnThread, FatalErrorEndsOnlyThatThread) {
     CaptureStderr();
-    auto result = run_on_thread(ThreadSpec{"create-context", kEightMiB}, []() -> int {
+    auto result = run_on_thread(ThreadOptions{"create-context", kEightMiB}, []() -> int {
         fatal("cannot parse the version \"x\" as a semantic version");
     });
     const std::string written = GetCapturedStderr();
@@ -101,7 +101,7 @@ TEST(RunOnThread, FatalErrorEndsOnlyThatThread) {
 
 TEST(RunOnThread, OtherExceptionsAreReportedLikeFatalErrors) {
     CaptureStderr();
-    auto end = run_thread_and_join(ThreadSpec{"worker", kEightMiB},
+    auto end = run_thread_and_join(ThreadOptions{"worker", kEightMiB},
                                    [] { throw std::runtime_error("out of luck"); });
     const std::string written = GetCapturedStderr();
     ASSERT_TRUE(end.has_value());
@@ -123,7 +123,7 @@ TEST(RunOnThread, ThreadThatCannotBeCreatedIsAnError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool ran = false;
-        auto end = run_thread_and_join(ThreadSpec{"too-big", c.stack_bytes}, [&] { ran = true; });
+        auto end = run_thread_and_join(ThreadOptions{"too-big", c.stack_bytes}, [&] { ran = true; });
         ASSERT_FALSE(end.has_value());
         EXPECT_NE(end.error().code, 0);
         EXPECT_FALSE(end.error().description.empty());
