@@ -2,11 +2,22 @@
 
 namespace tallowick::shell {
 
-NavigationDecision decide_navigation(const NavigationHook& hook, std::string_view target) {
-    if (!hook) return NavigationDecision::follow;
-    auto address = url::parse(target);
+NavigationDecision decide_navigation_action(const NavigationHook& hook,
+                                            const NavigationAction& action) {
+    // 1. Downloads never reach the hook.
+    if (action.perform_as == PerformAs::download) return NavigationDecision::cancel;
+
+    // 2. What the parser rejects is the engine's business.
+    auto address = url::parse(action.target);
     if (!address) return NavigationDecision::follow;
+
+    // 3. The hook's answer is final.
+    if (!hook) return NavigationDecision::follow;
     return hook(*address) ? NavigationDecision::follow : NavigationDecision::cancel;
+}
+
+NavigationDecision decide_navigation(const NavigationHook& hook, std::string_view target) {
+    return decide_navigation_action(hook, NavigationAction{target, PerformAs::load});
 }
 
 }  // namespace tallowick::shell

@@ -1,17 +1,35 @@
 #pragma once
-// Whether a web view follows a navigation.
+// Whether a web view follows a navigation action that the web engine submits.
 
+#include <cstdint>
 #include <string_view>
 
 #include "window_builder.h"
 
 namespace tallowick::shell {
 
-enum class NavigationDecision { follow, cancel };
+enum class NavigationDecision : std::uint8_t { follow, cancel };
 
-// Parses `target` (as the web engine gives it) with the WHATWG URL parser and asks the
-// hook. An address the parser rejects is followed: the engine will show its own error
-// for it, and a hook can only judge what it can read. No hook: follow everything.
+// How the engine means to perform an action: load the address, or save what it fetches
+// as a download (an anchor with a download attribute, for one).
+enum class PerformAs : std::uint8_t { load, download };
+
+// One navigation action, of any frame, or aimed at a new window.
+struct NavigationAction {
+    std::string_view target;  // the request's address, as the engine gives it
+    PerformAs perform_as = PerformAs::load;
+};
+
+// 1. An action to be performed as a download is cancelled without asking the hook: the
+//    shell saves no downloads.
+// 2. `target` is parsed with the WHATWG URL parser, without a base. An address the parser
+//    rejects is followed without asking the hook: the engine shows its own error for it,
+//    and a hook can only judge what it can read.
+// 3. Otherwise the hook decides (no hook: follow everything).
+[[nodiscard]] NavigationDecision decide_navigation_action(const NavigationHook& hook,
+                                                          const NavigationAction& action);
+
+// The same for an action to be loaded.
 [[nodiscard]] NavigationDecision decide_navigation(const NavigationHook& hook,
                                                    std::string_view target);
 

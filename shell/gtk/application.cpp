@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fatal.h"
 #include "gobject_ptr.h"
@@ -18,26 +19,19 @@ struct EventLoop {
     Launch& launch;
     NativeApp native;
     std::optional<App> app;
+    std::optional<ShellError> startup_error;
 };
 
-void quit_cb(GSimpleAction*, GVariant*, gpointer application) noexcept {
-    // Ends the loop at once: windows get no close request.
-    g_application_quit(G_APPLICATION(application));
-}
-
-void install_quit_action(GtkApplication* application) {
-    gtk::GObjectPtr<GSimpleAction> quit(g_simple_action_new("quit", nullptr));
-    g_signal_connect(quit.get(), "activate", G_CALLBACK(quit_cb), application);
-    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit.get()));
-    const char* const accelerators[] = {"<Primary>q", nullptr};
-    gtk_application_set_accels_for_action(application, "app.quit", accelerators);
-}
-
-// Runs in the primary instance only, before the first activation.
-void startup_cb(GApplication* application, gpointer) noexcept {
+// Runs in the primary instance only, while it registers, before the first activation.
+// Installs the menu bar, whose Quit ends the loop at once (no close request).
+void startup_cb(GApplication* application, gpointer data) noexcept {
+    auto& loop = *static_cast<EventLoop*>(data);
     guard_system_callback("startup", [&] {
-        gtk::install_menu_bar(GTK_APPLICATION(application));
-        install_quit_action(GTK_APPLICATION(application));
+        auto installed = gtk::install_menu_bar(GTK_APPLICATION(application), loop.config);
+        if (!installed) {
+            loop.startup_error = ShellError{"the application menu could not be installed: " +
+                                            installed.error().message};
+        }
     });
 }
 
@@ -61,7 +55,7 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     }
 
     // Declared first so that it outlives the application and its windows' handlers.
-    EventLoop loop{config, launch, NativeApp{}, std::nullopt};
+    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
     gtk::GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     loop.native.application = application.get();
@@ -76,6 +70,7 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         return std::unexpected(
             ShellError{std::string("the application cannot be registered: ") + error->message});
     }
+    if (loop.startup_error) return std::unexpected(std::move(*loop.startup_error));
     // No arguments are passed on: the program reads none.
     return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }

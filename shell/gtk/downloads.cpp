@@ -22,9 +22,9 @@ void download_started_cb(WebKitNetworkSession*, WebKitDownload* download, gpoint
 }  // namespace
 
 void refuse_downloads(WebKitNetworkSession* session) {
-    const gulong connected = g_signal_handler_find(
-        session, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-        reinterpret_cast<gpointer>(&download_started_cb), nullptr);
+    const gulong connected =
+        g_signal_handler_find(session, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                              reinterpret_cast<gpointer>(&download_started_cb), nullptr);
     if (connected != 0) return;
     g_signal_connect(session, "download-started", G_CALLBACK(download_started_cb), nullptr);
 }

@@ -1,7 +1,9 @@
-// Navigation decisions: the web view's "decide-policy" signal, answered by the core.
+// Navigation decisions: the web view's "decide-policy" signal, answered by the core, with
+// nothing reaching an address before its decision.
 #include "navigation.h"
 
 #include <memory>
+#include <string_view>
 
 #include "fatal.h"
 #include "gobject_ptr.h"
@@ -10,28 +12,72 @@
 namespace tallowick::shell::gtk {
 namespace {
 
+// Navigation actions of every frame and actions aimed at a new window alike. WebKitGTK 6.0
+// does not tell whether it will perform an action as a download: an anchor with a download
+// attribute arrives as a plain link click. Such an action is decided by its address like
+// any other; if followed, the download it starts is cancelled before anything is saved
+// (downloads.cpp).
+void decide_action(const NavigationHook& hook, WebKitPolicyDecision* decision) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const NavigationAction submitted{target != nullptr ? target : "", PerformAs::load};
+    if (decide_navigation_action(hook, submitted) == NavigationDecision::cancel) {
+        webkit_policy_decision_ignore(decision);
+    } else {
+        webkit_policy_decision_use(decision);
+    }
+}
+
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) noexcept {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     const auto& hook = *static_cast<const NavigationHook*>(data);
     gboolean handled = FALSE;
     guard_system_callback("decide-policy", [&] {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (decide_navigation(hook, target ? target : "") == NavigationDecision::cancel) {
-            webkit_policy_decision_ignore(decision);
-        } else {
-            webkit_policy_decision_use(decision);
+        switch (type) {
+            case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+            case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+                decide_action(hook, decision);
+                handled = TRUE;
+                break;
+            case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+                // Every response is used as it is, whatever its type: none becomes a
+                // download. (The engine's default downloads attachments and drops types
+                // it cannot show.)
+                webkit_policy_decision_use(decision);
+                handled = TRUE;
+                break;
+            default:
+                break;  // a kind this port does not know: the engine's default
         }
-        handled = TRUE;
     });
     return handled;
+}
+
+struct FeatureListUnref {
+    void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }
+};
+
+// The engine opens a connection to a clicked link's host while the click's navigation is
+// still waiting for its decision ("LinkPreconnect"), so a cancelled navigation would still
+// look up and contact the host. Off: nothing reaches an address before the hook has
+// allowed it. (Pages' own rel="preconnect" hints go with it.)
+void disable_link_preconnect(WebKitWebView* web_view) {
+    std::unique_ptr<WebKitFeatureList, FeatureListUnref> features(
+        webkit_settings_get_all_features());
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) == "LinkPreconnect") {
+            webkit_settings_set_feature_enabled(webkit_web_view_get_settings(web_view), feature,
+                                                FALSE);
+        }
+    }
 }
 
 }  // namespace
 
 void connect_navigation_hook(WebKitWebView* web_view, NavigationHook hook) {
+    disable_link_preconnect(web_view);
     connect_with_owned_data(web_view, "decide-policy", &decide_policy_cb,
                             std::make_unique<NavigationHook>(std::move(hook)));
 }

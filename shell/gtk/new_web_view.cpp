@@ -4,9 +4,7 @@
 namespace tallowick::shell::gtk {
 namespace {
 
-GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept {
-    return nullptr;
-}
+GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept { return nullptr; }
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "downloads.h"
 #include "gobject_ptr.h"
 #include "navigation.h"
+#include "new_web_view.h"
 #include "website_data.h"
 
 namespace tallowick::shell::gtk {
@@ -30,13 +32,15 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     add_initialization_scripts(content.get(), options.initialization_scripts);
 
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "network-session", application_network_session(native, config),
-        "user-content-manager", content.get(), nullptr));
+    WebKitNetworkSession* session = application_network_session(native, config);
+    refuse_downloads(session);
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                                  "user-content-manager", content.get(), nullptr));
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
     connect_navigation_hook(web_view, std::move(options.navigation_hook));
+    refuse_new_web_views(web_view);
 
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);

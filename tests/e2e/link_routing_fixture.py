@@ -21,48 +21,65 @@ import json
 import os
 import socketserver
 import threading
-import typing
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
-from harness import DEFAULT_TIMEOUT, SETTINGS, HarnessError, Page, Request, Session, wait_until
+from harness import DEFAULT_TIMEOUT, SETTINGS, HarnessError, Page, Request, Session
 
 ORIGIN = SETTINGS["origin"]
+POLL_SECONDS = 2.0  # how long the server holds a page's poll before it answers "nothing"
 
 # Runs in every driven page, at the end of its body: registers the document under a
-# fresh token, then runs each script the test sends and posts back its (awaited) value.
-# Absolute addresses and `Access-Control-Allow-Origin`, so pages of other origins can
-# be driven too. Bodies are sent as text/plain, which needs no preflight.
+# fresh token, then takes the scripts the test sends, one at a time: acknowledges each,
+# runs it and posts back its (awaited) value. Absolute addresses and
+# `Access-Control-Allow-Origin`, so pages of other origins can be driven too. Bodies are
+# sent as text/plain, which needs no preflight.
+#
+# A navigation that starts and is then cancelled (a redirect, say) can abort a document's
+# fetches, or leave one that never settles: every request has a time limit and is
+# retried; a script stays on offer until the page acknowledges it, and the page runs each
+# script once.
 CHANNEL_SCRIPT = """
 (() => {
   const channel = %(origin)s + '/channel/';
   const page = crypto.getRandomValues(new Uint32Array(4)).join('-');
-  const post = (what, value) => fetch(
-      channel + what + (what.includes('?') ? '&' : '?') + 'page=' + page,
-      {method: 'POST', keepalive: true, body: JSON.stringify(value === undefined ? null : value)});
+  const address = what => channel + what + (what.includes('?') ? '&' : '?') + 'page=' + page;
+  const post = (what, value) => fetch(address(what), {
+      method: 'POST', keepalive: true, signal: AbortSignal.timeout(5000),
+      body: JSON.stringify(value === undefined ? null : value)});
+  const pause = () => new Promise(resolve => setTimeout(resolve, 50));
+  const deliver = async (what, value) => {
+    for (let attempt = 0; attempt < 100; ++attempt) {
+      try { if ((await post(what, value)).ok) return; } catch {}
+      await pause();
+    }
+  };
   window.testChannel = {report: (name, value) => post('report?name=' + encodeURIComponent(name), value)};
-  post('ready', {href: location.href});
+  deliver('ready', {href: location.href});
+  const seen = new Set();
   (async () => {
     for (;;) {
-      let response;
+      let taken;
       try {
-        response = await fetch(channel + 'next?page=' + page);
+        const response = await fetch(address('next'), {signal: AbortSignal.timeout(%(poll_limit)d)});
+        if (response.status !== 200) continue;
+        taken = await response.json();
       } catch {
-        // The engine aborts a document's fetches when a navigation starts, even one
-        // that is cancelled later (a redirect, say): ask again.
-        await new Promise(resolve => setTimeout(resolve, 50));
+        await pause();
         continue;
       }
-      if (response.status !== 200) continue;
-      const {id, script} = await response.json();
+      const {id, script} = taken;
+      await deliver('ack?id=' + id);
+      if (seen.has(id)) continue;
+      seen.add(id);
       let value = null, error = null;
       try { value = await (0, eval)(script); } catch (e) { error = String(e); }
-      await post('result?id=' + id, {value: value === undefined ? null : value, error});
+      await deliver('result?id=' + id, {value: value === undefined ? null : value, error});
     }
   })();
 })();
-""" % {"origin": json.dumps(ORIGIN)}
+""" % {"origin": json.dumps(ORIGIN), "poll_limit": (POLL_SECONDS + 3) * 1000}
 
 # Makes an element cover the whole page, so a click in the middle of the window hits it.
 FULL_PAGE = "position: fixed; inset: 0; display: block; margin: 0; width: 100%; height: 100%;"
@@ -106,14 +123,13 @@ class DrivenPage:
 
 
 class PageChannel:
-    POLL_SECONDS = 2.0  # how long a page's poll is held open before it asks again
 
     def __init__(self, server):
         self._condition = threading.Condition()
         self._ready: list[tuple[str, str]] = []
         self._ready_taken = 0
         self._scripts: dict[str, list[tuple[int, str]]] = {}
-        self._delivered: set[int] = set()
+        self._acknowledged: set[int] = set()
         self._results: dict[int, dict] = {}
         self._reports: dict[tuple[str, str], list] = {}
         self._reports_taken: dict[tuple[str, str], int] = {}
@@ -122,6 +138,7 @@ class PageChannel:
         server.pages.update({
             "/channel/ready": self._serve_ready,
             "/channel/next": self._serve_next,
+            "/channel/ack": self._serve_ack,
             "/channel/result": self._serve_result,
             "/channel/report": self._serve_report,
         })
@@ -153,7 +170,7 @@ class PageChannel:
             script_id = next(self._ids)
             self._scripts.setdefault(token, []).append((script_id, script))
             self._condition.notify_all()
-            if not self._condition.wait_for(lambda: script_id in self._delivered, timeout):
+            if not self._condition.wait_for(lambda: script_id in self._acknowledged, timeout):
                 raise HarnessError(f"page {token} did not take a script within {timeout:g} s "
                                    "(has it been replaced?)")
         return script_id
@@ -198,22 +215,33 @@ class PageChannel:
     def _serve_ready(self, request: Request) -> Page:
         token = self._query(request)["page"]
         with self._condition:
-            self._ready.append((token, self._value(request)["href"]))
-            self._condition.notify_all()
+            if all(token != seen for seen, _ in self._ready):  # a retried post counts once
+                self._ready.append((token, self._value(request)["href"]))
+                self._condition.notify_all()
         return self._answer()
 
     def _serve_next(self, request: Request) -> Page:
+        # The first script not yet acknowledged: a poll the page has given up on may
+        # have taken it into a closed connection.
         token = self._query(request)["page"]
         with self._condition:
             self._condition.wait_for(lambda: self._closed or self._scripts.get(token),
-                                     self.POLL_SECONDS)
+                                     POLL_SECONDS)
             waiting = self._scripts.get(token)
             if self._closed or not waiting:
                 return self._answer()
-            script_id, script = waiting.pop(0)
-            self._delivered.add(script_id)
-            self._condition.notify_all()
+            script_id, script = waiting[0]
         return self._answer(200, json.dumps({"id": script_id, "script": script}))
+
+    def _serve_ack(self, request: Request) -> Page:
+        query = self._query(request)
+        script_id = int(query["id"])
+        with self._condition:
+            waiting = self._scripts.get(query["page"], [])
+            waiting[:] = [entry for entry in waiting if entry[0] != script_id]
+            self._acknowledged.add(script_id)
+            self._condition.notify_all()
+        return self._answer()
 
     def _serve_result(self, request: Request) -> Page:
         script_id = int(self._query(request)["id"])

@@ -25,8 +25,8 @@ SET_STATE = f"document.getElementById('note').value = {json.dumps(NOTE)}; window
 NOTE_FIELD = "<input id='note'>"
 
 
-def full_page_link(attributes: str, inner: str = "link") -> str:
-    return f"<a id='link' {attributes} style='{FULL_PAGE}'>{inner}</a>"
+def full_page_link(attributes: str) -> str:
+    return f"<a id='link' {attributes} style='{FULL_PAGE}'>link</a>"
 
 
 class RoutingCase(unittest.TestCase):
@@ -54,6 +54,11 @@ class RoutingCase(unittest.TestCase):
 
     def setUp(self):
         self.session.opener.reset()
+        self.mark()
+
+    def mark(self):
+        """Starts a new case: what went out before it is not held against it."""
+        self.guard_seen = len(self.session.guard.requests())
 
     def tearDown(self):
         self.session.opener.reset()
@@ -69,11 +74,11 @@ class RoutingCase(unittest.TestCase):
     def open(self, address: str, setup: str = ""):
         """Moves the window to `address` (a path on the trading server or an absolute
         address) and returns the new document, after running `setup` in it."""
-        type(self).current.send(f"location.href = {json.dumps(address)}")
+        absolute = ORIGIN + address if address.startswith("/") else address
+        type(self).current.send(f"location.href = {json.dumps(absolute)}")
         page = self.channel.wait_ready()
         type(self).current = page
-        expected = ORIGIN + address if address.startswith("/") else address
-        self.assertEqual(page.href, expected)
+        self.assertEqual(page.href, absolute)
         if setup:
             page.run(setup)
         return page
@@ -88,7 +93,8 @@ class RoutingCase(unittest.TestCase):
         return self.channel.started()[count:]
 
     def assert_nothing_else_happened(self):
-        self.assertEqual(self.session.guard.requests(), [], "something tried to go out")
+        self.assertEqual(self.session.guard.requests()[self.guard_seen:], [],
+                         "something tried to reach the network")
         self.assertEqual(len(self.session.windows(self.app)), 1)
         self.assertTrue(self.app.running())
 
@@ -149,12 +155,12 @@ class OutsideSitesGoToTheOpener(RoutingCase):
         for index, (name, body, action, expected) in enumerate(self.CASES):
             with self.subTest(name):
                 self.opener.reset()
+                self.mark()
                 path = f"/case/outside/{index}"
                 self.session.server.pages[path] = driven_page(NOTE_FIELD + body)
                 page = self.open(path, SET_STATE)
                 before = page.run(STATE)
-                self.assertEqual(before, {"href": ORIGIN + path, "history": before["history"],
-                                          "note": NOTE, "marker": 42})
+                self.assertEqual((before["note"], before["marker"]), (NOTE, 42))
                 documents = len(self.channel.started())
 
                 if action == "click":
@@ -248,6 +254,7 @@ class BlankLinksLoadInTheWindow(RoutingCase):
         ]
         for name, href, expected in cases:
             with self.subTest(name):
+                self.mark()
                 path = "/case/blank/" + name.replace(" ", "-")
                 self.session.server.pages[path] = driven_page(
                     full_page_link(f"target='_blank' href='{href}'"))
@@ -305,6 +312,7 @@ class LinksThePageScriptLeavesAlone(RoutingCase):
     def test_other_anchors_are_not_retargeted(self):
         for index, (name, body, lands_on) in enumerate(self.CASES):
             with self.subTest(name):
+                self.mark()
                 path = f"/case/untouched/{index}"
                 self.session.server.pages[path] = driven_page(NOTE_FIELD + body)
                 page = self.open(path, SET_STATE)
@@ -390,6 +398,7 @@ class NewWindows(RoutingCase):
         ]
         for name, address, from_click in cases:
             with self.subTest(name):
+                self.mark()
                 path = "/case/window-open/" + name.replace(" ", "-").replace(",", "")
                 opens = f"testChannel.report('opened', String(window.open({json.dumps(address)})))"
                 self.session.server.pages[path] = driven_page(

@@ -77,11 +77,13 @@ def clipboard(app: App) -> str | None:
 
 
 def wait_clipboard(app: App, expected: str) -> str | None:
+    """The clipboard's text once it is `expected`, or as it is when the wait runs out."""
     try:
-        return wait_until(lambda: clipboard(app) == expected, DEFAULT_TIMEOUT,
-                          f"the clipboard to hold {expected!r}")
+        wait_until(lambda: clipboard(app) == expected, DEFAULT_TIMEOUT,
+                   f"the clipboard to hold {expected!r}")
     except HarnessError:
-        return clipboard(app)
+        pass
+    return clipboard(app)
 
 
 def wait_report_where(app: App, name: str, accept: typing.Callable[[typing.Any], bool]):
@@ -125,11 +127,11 @@ class Menus:
         return [child.name for child in self.bar().children() if child.role == "menu item"]
 
     def _popover_windows(self) -> list[str]:
-        """The program's visible X windows without a title: open menus."""
+        """The program's visible override-redirect X windows: open menus."""
         found = self.app.display.run("xdotool", "search", "--onlyvisible", "--pid",
                                      str(self.app.process.pid), check=False).split()
-        return [window for window in found if "=" not in self.app.display.run(
-            "xprop", "-id", window, "_NET_WM_NAME", check=False)]
+        return [window for window in found if "Override Redirect State: yes" in
+                self.app.display.run("xwininfo", "-id", window, check=False)]
 
     def open(self, title: str) -> tuple[Accessible, tuple[int, int]]:
         """Clicks the menu's title; gives its open popover menu and the popover's position

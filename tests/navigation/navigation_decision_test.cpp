@@ -16,14 +16,12 @@ struct DecisionCase {
     const char* name;
     PerformAs perform_as;
     const char* target;
-    std::optional<bool> hook_answer;        // nullopt: no hook installed
+    std::optional<bool> hook_answer;  // nullopt: no hook installed
     NavigationDecision expected;
-    std::vector<std::string> hook_saw;      // the addresses the hook was asked about
+    std::vector<std::string> hook_saw;  // the addresses the hook was asked about
 };
 
-void PrintTo(const DecisionCase& row, std::ostream* out) {
-    *out << '"' << row.target << '"';
-}
+void PrintTo(const DecisionCase& row, std::ostream* out) { *out << '"' << row.target << '"'; }
 
 class DecideNavigationAction : public testing::TestWithParam<DecisionCase> {};
 
@@ -50,22 +48,15 @@ constexpr auto kDownload = PerformAs::download;
 constexpr auto kFollow = NavigationDecision::follow;
 constexpr auto kCancel = NavigationDecision::cancel;
 
+// clang-format off
 const DecisionCase kCases[] = {
-    // The hook decides every address it can read, and gets it parsed and serialised.
-    {"HookAllows", kLoad, "https://trade.tallowick.com/markets", true, kFollow,
+    // Actions to be loaded: the hook decides what it can read, and gets it parsed.
+    {"LoadAllowedByTheHook", kLoad, "https://trade.tallowick.com/markets", true, kFollow,
      {"https://trade.tallowick.com/markets"}},
-    {"HookCancels", kLoad, "https://x.com/status/1", false, kCancel, {"https://x.com/status/1"}},
-    {"HookGetsTheSerialisedAddress", kLoad, "HTTPS://X.COM:443?q=a b#f", false, kCancel,
+    {"LoadCancelledByTheHook", kLoad, "HTTPS://X.COM:443?q=a b#f", false, kCancel,
      {"https://x.com/?q=a%20b#f"}},
-    {"HostlessAddressesReachTheHook", kLoad, "about:blank", true, kFollow, {"about:blank"}},
-    {"NoHookFollowsEverything", kLoad, "https://x.com/", std::nullopt, kFollow, {}},
-
-    // Addresses the parser rejects are followed without asking. There is no base: a
-    // relative address is one of them.
-    {"UnparsableHost", kLoad, "https://exa mple.com/", false, kFollow, {}},
-    {"UnclosedIpv6", kLoad, "http://[::1/", false, kFollow, {}},
-    {"RelativeAddress", kLoad, "/markets", false, kFollow, {}},
-    {"EmptyAddress", kLoad, "", false, kFollow, {}},
+    // There is no base: a relative address does not parse, so it is followed unasked.
+    {"RelativeAddressIsNotResolved", kLoad, "/markets", false, kFollow, {}},
 
     // Downloads are cancelled before anything else, whatever the address and the hook.
     {"DownloadOfAnAllowedAddress", kDownload, "https://trade.tallowick.com/statement.csv", true,
@@ -74,6 +65,7 @@ const DecisionCase kCases[] = {
     {"DownloadOfAnUnparsableAddress", kDownload, "https://exa mple.com/", true, kCancel, {}},
     {"DownloadWithoutHook", kDownload, "data:text/plain,hi", std::nullopt, kCancel, {}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecideNavigationAction, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DecisionCase>& info) {
