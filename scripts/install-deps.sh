@@ -9,6 +9,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin
+  xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus
 "
 

@@ -1,7 +1,8 @@
 #include "about_dialog.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "gobject_ptr.h"
 
@@ -73,10 +74,6 @@ void clear_label_selections(GtkWidget* widget) {
 }
 
 }  // namespace
-
-GtkAboutDialog* open_about_dialog() {
-    return open_dialog == nullptr ? nullptr : GTK_ABOUT_DIALOG(open_dialog);
-}
 
 void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent) {
     if (open_dialog == nullptr) {

@@ -17,7 +17,4 @@ namespace tallowick::shell::gtk {
 // transient for `parent` (may be null) and closes with it.
 void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent);
 
-// The About dialog that is open, or null.
-[[nodiscard]] GtkAboutDialog* open_about_dialog();
-
 }  // namespace tallowick::shell::gtk

@@ -13,6 +13,38 @@
 namespace tallowick::shell::gtk {
 namespace {
 
+[[nodiscard]] GtkWidget* first_web_view(GtkWidget* widget) {
+    if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = first_web_view(child)) return found;
+    }
+    return nullptr;
+}
+
+// The window that has keyboard focus (the About dialog included); else the application's
+// most recently focused window; null when there is none.
+[[nodiscard]] GtkWindow* key_window(GtkApplication* application) {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    const guint count = g_list_model_get_n_items(toplevels);
+    for (guint i = 0; i < count; ++i) {
+        GObjectPtr<GtkWindow> window(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+        // The list keeps its own reference, so the window outlives this one.
+        if (gtk_window_is_active(window.get())) return window.get();
+    }
+    return gtk_application_get_active_window(application);
+}
+
+// The web view of `window` that takes editing commands: the one holding keyboard focus,
+// else the first in the window; null when the window has none.
+[[nodiscard]] GtkWidget* editing_web_view(GtkWindow* window) {
+    for (GtkWidget* widget = gtk_window_get_focus(window); widget != nullptr;
+         widget = gtk_widget_get_parent(widget)) {
+        if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
+    }
+    return first_web_view(GTK_WIDGET(window));
+}
+
 using CommandFunction = void (*)(GtkApplication*) noexcept;
 
 struct Command {
@@ -124,15 +156,6 @@ void about_activated_cb(GSimpleAction*, GVariant* item_id, gpointer data) noexce
     });
 }
 
-[[nodiscard]] GtkWidget* first_web_view(GtkWidget* widget) {
-    if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = first_web_view(child)) return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::optional<std::string_view> gaction_name(MenuAction action) {
@@ -140,25 +163,6 @@ std::optional<std::string_view> gaction_name(MenuAction action) {
         if (command.action == action) return command.name;
     }
     return std::nullopt;
-}
-
-GtkWindow* key_window(GtkApplication* application) {
-    GListModel* toplevels = gtk_window_get_toplevels();
-    const guint count = g_list_model_get_n_items(toplevels);
-    for (guint i = 0; i < count; ++i) {
-        GObjectPtr<GtkWindow> window(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
-        // The list keeps its own reference, so the window outlives this one.
-        if (gtk_window_is_active(window.get())) return window.get();
-    }
-    return gtk_application_get_active_window(application);
-}
-
-GtkWidget* editing_web_view(GtkWindow* window) {
-    for (GtkWidget* widget = gtk_window_get_focus(window); widget != nullptr;
-         widget = gtk_widget_get_parent(widget)) {
-        if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
-    }
-    return first_web_view(GTK_WIDGET(window));
 }
 
 void install_menu_actions(GtkApplication* application) {

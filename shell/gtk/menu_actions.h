@@ -26,14 +26,6 @@ inline constexpr std::string_view kAboutActionName = "about";
 // What each About item carries, by item identifier.
 using AboutItems = std::map<std::string, std::optional<AboutInfo>, std::less<>>;
 
-// The window that has keyboard focus (the About dialog included); else the application's
-// most recently focused window; null when there is none.
-[[nodiscard]] GtkWindow* key_window(GtkApplication* application);
-
-// The web view of `window` that takes editing commands: the one holding keyboard focus,
-// else the first in the window; null when the window has none.
-[[nodiscard]] GtkWidget* editing_web_view(GtkWindow* window);
-
 // Adds an action for every command `gaction_name` names to `application`, replacing any
 // action of the same name.
 void install_menu_actions(GtkApplication* application);

@@ -224,7 +224,8 @@ class Accessible:
         return [Accessible(self.bus, owner, path) for owner, path in (reply[0] if reply else [])]
 
     def extents(self) -> tuple[int, int, int, int]:
-        """x, y, width and height, as GTK reports them (see Menus.click_item)."""
+        """x, y, width and height, relative to the widget's window as GTK reports them
+        (for what is inside a popover, see test_menu.Menus.choose)."""
         reply = self._call("org.a11y.atspi.Component.GetExtents", "0")
         if not reply:
             raise HarnessError(f"{self.role} '{self.name}' has no position")

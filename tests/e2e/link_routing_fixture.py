@@ -36,26 +36,32 @@ POLL_SECONDS = 2.0  # how long the server holds a page's poll before it answers 
 # `Access-Control-Allow-Origin`, so pages of other origins can be driven too. Bodies are
 # sent as text/plain, which needs no preflight.
 #
-# A navigation that starts and is then cancelled (a redirect, say) can abort a document's
-# fetches, or leave one that never settles: every request has a time limit and is
-# retried; a script stays on offer until the page acknowledges it, and the page runs each
-# script once.
+# A navigation that starts and is then cancelled (a redirect, say) aborts the document's
+# fetches in flight, so every awaited request has a time limit and is retried; a script
+# stays on offer until the page acknowledges it, and the page runs each script once.
 CHANNEL_SCRIPT = """
 (() => {
   const channel = %(origin)s + '/channel/';
   const page = crypto.getRandomValues(new Uint32Array(4)).join('-');
   const address = what => channel + what + (what.includes('?') ? '&' : '?') + 'page=' + page;
-  const post = (what, value) => fetch(address(what), {
-      method: 'POST', keepalive: true, signal: AbortSignal.timeout(5000),
-      body: JSON.stringify(value === undefined ? null : value)});
+  const body = value => JSON.stringify(value === undefined ? null : value);
   const pause = () => new Promise(resolve => setTimeout(resolve, 50));
+  // Awaited answers. Not keepalive: a keepalive request in flight when a navigation
+  // starts may never settle, whatever its signal says.
   const deliver = async (what, value) => {
     for (let attempt = 0; attempt < 100; ++attempt) {
-      try { if ((await post(what, value)).ok) return; } catch {}
+      try {
+        const response = await fetch(address(what), {
+            method: 'POST', body: body(value), signal: AbortSignal.timeout(5000)});
+        if (response.ok) return;
+      } catch {}
       await pause();
     }
   };
-  window.testChannel = {report: (name, value) => post('report?name=' + encodeURIComponent(name), value)};
+  // Reports are not awaited, and keepalive lets them outlive the document.
+  window.testChannel = {report: (name, value) => fetch(
+      address('report?name=' + encodeURIComponent(name)),
+      {method: 'POST', keepalive: true, body: body(value)})};
   deliver('ready', {href: location.href});
   const seen = new Set();
   (async () => {
@@ -366,19 +372,19 @@ class OtherOrigin:
     def _hold(self, handler: BaseHTTPRequestHandler, path: str) -> None:
         first_part = self.held[path]
         handler.close_connection = True
-        handler.send_response(200)
-        handler.send_header("Content-Type", "text/plain")
-        handler.send_header("Content-Length", str(len(first_part) * 16))
-        handler.send_header("Cache-Control", "no-store")
-        handler.end_headers()
-        handler.wfile.write(first_part)
-        handler.wfile.flush()
-        handler.connection.settimeout(self.HOLD_SECONDS)
         try:
+            handler.send_response(200)
+            handler.send_header("Content-Type", "text/plain")
+            handler.send_header("Content-Length", str(len(first_part) * 16))
+            handler.send_header("Cache-Control", "no-store")
+            handler.end_headers()
+            handler.wfile.write(first_part)
+            handler.wfile.flush()
+            handler.connection.settimeout(self.HOLD_SECONDS)
             outcome = "held" if handler.connection.recv(1) else "dropped"
         except TimeoutError:
             outcome = "held"
-        except OSError:
+        except OSError:  # reset or closed while we were still sending
             outcome = "dropped"
         with self._condition:
             self._held_outcomes[path] = outcome

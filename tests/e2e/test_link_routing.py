@@ -139,6 +139,11 @@ class OutsideSitesGoToTheOpener(RoutingCase):
          "href='https://explorer.brindlexdex.com/tx/1' style='display: block; "
          "height: 100vh'>explorer</a>\"></iframe>",
          "click", "https://explorer.brindlexdex.com/tx/1"),
+        # The page script leaves forms alone: the engine's new-window request again.
+        ("form aimed at a new window",
+         "<form action='https://docs.spanlinks.xyz/bridge' target='_blank'>"
+         f"<button id='submit' style='{FULL_PAGE}'>bridge</button></form>",
+         "click", "https://docs.spanlinks.xyz/bridge?"),
         # The engine honours a download attribute only for same-origin addresses, so
         # this is an ordinary link to an outside site.
         ("download link to an outside site",
@@ -256,12 +261,17 @@ class BlankLinksLoadInTheWindow(RoutingCase):
             with self.subTest(name):
                 self.mark()
                 path = "/case/blank/" + name.replace(" ", "-")
+                # The page's script listens in the capture phase too: the retargeting
+                # listener, added at document start, was there first and ran first.
                 self.session.server.pages[path] = driven_page(
-                    full_page_link(f"target='_blank' href='{href}'"))
+                    full_page_link(f"target='_blank' href='{href}'"),
+                    "document.addEventListener('click', event => testChannel.report("
+                    "'page capture', event.defaultPrevented), true);")
                 page = self.open(path)
                 documents = len(self.channel.started())
 
                 click_middle(self.app)
+                self.assertEqual(page.wait_report("page capture"), True)
                 # The page's own listeners still see the click, its default cancelled.
                 self.assertEqual(page.wait_report("click"),
                                  {"target": "link", "defaultPrevented": True})

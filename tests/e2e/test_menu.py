@@ -287,13 +287,21 @@ class ClosingFromTheMenu(unittest.TestCase):
 
 
 class AboutDialog(unittest.TestCase):
-    def open_about(self, menus: Menus) -> Accessible:
+    def open_about(self, app: App, menus: Menus) -> tuple[Accessible, str]:
+        """Opens About from the menu; gives the dialog and its X window, moved off the
+        menu bar (with no window manager it opens over the main window's corner)."""
         menus.choose("Tallowick", "About Tallowick")
-        return menus.window("About Tallowick")
+        about = menus.window("About Tallowick")
+        windows = wait_until(lambda: app.display.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^About Tallowick$",
+            check=False).split(), DEFAULT_TIMEOUT, "the About dialog's window")
+        self.assertEqual(len(windows), 1)
+        app.display.run("xdotool", "windowmove", "--sync", windows[0], "600", "300")
+        return about, windows[0]
 
     def test_about_shows_the_name_and_version_and_nothing_else(self):
         with menu_app() as (app, menus):
-            about = self.open_about(menus)
+            about, window = self.open_about(app, menus)
             nodes = [node for node, _ in about.walk()]
             self.assertEqual([n.name for n in nodes if n.role == "label"], ["Tallowick", "0.1.0"])
             # No credits, licence or website: no button but the dialog's own Close, no
@@ -301,43 +309,44 @@ class AboutDialog(unittest.TestCase):
             self.assertEqual([n.name for n in nodes if n.role in ("button", "toggle button")],
                              ["Close"])
             self.assertEqual([n for n in nodes if n.role == "link"], [])
-            self.assertEqual([n.text() for n in nodes if n.role == "text box"],
-                             ["" for n in nodes if n.role == "text box"])
+            self.assertEqual({n.text() for n in nodes if n.role == "text box"}, {""})
 
-            # No logo: the dialog above the name is one plain colour.
-            windows = app.display.run("xdotool", "search", "--onlyvisible", "--name",
-                                      "^About Tallowick$").split()
-            self.assertEqual(len(windows), 1)
-            out = app.display.run("xwininfo", "-id", windows[0])
-            left, top = (int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", out).group(1))
-                         for axis in "XY")
-            name_x, name_y, name_width, _ = about.find("label", "Tallowick").extents()
-            header_bottom = max(y + h for n in nodes if n.role == "button"
-                                for (_, y, _, h) in [n.extents()])
-            region = app.display.pixels(left + name_x - 60, top + header_bottom + 8,
-                                        name_width + 120, name_y - header_bottom - 16)
-            self.assertEqual(len({pixel for row in region for pixel in row}), 1)
+            # No logo: where it would be, the dialog shows one plain colour. GTK places
+            # widgets relative to the window inside its frame, which the X window includes.
+            geometry = app.display.run("xwininfo", "-id", window)
+            left, top, width, height = (
+                int(re.search(rf"{field}:\s+(-?\d+)", geometry).group(1)) for field in
+                ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+            _, _, inner_width, inner_height = about.extents()
+            images = [n for n in nodes if n.role == "image"]
+            self.assertEqual(len(images), 1)
+            x, y, logo_width, logo_height = images[0].extents()
+            self.assertGreater(logo_width * logo_height, 0)
+            logo = app.display.pixels(left + (width - inner_width) // 2 + x,
+                                      top + (height - inner_height) // 2 + y,
+                                      logo_width, logo_height)
+            self.assertEqual(len({pixel for row in logo for pixel in row}), 1)
 
             # It belongs to the main window.
-            transient = app.display.run("xprop", "-id", windows[0], "WM_TRANSIENT_FOR")
+            transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")
             self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
 
     def test_about_is_one_dialog_and_ctrl_w_closes_it_alone(self):
         with menu_app() as (app, menus):
-            self.open_about(menus)
-            self.open_about(menus)
-            windows = [child for child in menus.application.children()
-                       if child.name == "About Tallowick"]
-            self.assertEqual(len(windows), 1)
+            self.open_about(app, menus)
+            self.open_about(app, menus)
+            self.assertEqual([child.name for child in menus.application.children()
+                              if child.name == "About Tallowick"], ["About Tallowick"])
             app.key("ctrl+w")
             menus.wait_window_gone("About Tallowick")
             self.assertTrue(app.running())
+            self.assertEqual(app.session.visible_windows(), [app.window])
             app.key("ctrl+q")
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 
     def test_closing_the_main_window_with_about_open_exits_0(self):
         with menu_app() as (app, menus):
-            self.open_about(menus)
+            self.open_about(app, menus)
             app.request_close()
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 

@@ -7,6 +7,9 @@ import unittest
 
 from harness import App, HarnessError, html, wait_until
 
+# GTK's menu bar between the title bar and the page, in pixels, under Xvfb.
+MENU_BAR_HEIGHT = 24
+
 # A page of one flat colour that reports its size at load and on every resize.
 PAGE_COLOUR = (255, 0, 255)
 SIZED_PAGE = html(
@@ -61,7 +64,8 @@ class ContentArea(unittest.TestCase):
             page_rows = [y for y, pixel in enumerate(column) if pixel == PAGE_COLOUR]
             self.assertEqual(len(page_rows), 800)
             self.assertEqual(page_rows[-1] - page_rows[0], 799)  # one unbroken run
-            title_bar_height = page_rows[0]
+            # Above the page: the title bar, then the menu bar.
+            title_bar_height = page_rows[0] - MENU_BAR_HEIGHT
             self.assertGreaterEqual(title_bar_height, 30)
 
             # The title bar draws no title text and no gradient: from its left edge to
