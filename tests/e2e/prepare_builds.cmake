@@ -3,7 +3,7 @@
 # own build tree configured by cache variables only. Re-running only rebuilds what changed.
 #
 # Inputs: SOURCE_DIR, E2E_DIR, ORIGIN, HOST, PYTHON, GENERATOR, BUILD_TYPE, C_COMPILER,
-# CXX_COMPILER.
+# CXX_COMPILER; optionally COMPILER_LAUNCHER (e.g. ccache), used by the test builds too.
 
 foreach(input SOURCE_DIR E2E_DIR ORIGIN HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER CXX_COMPILER)
   if(NOT DEFINED ${input})
@@ -57,7 +57,9 @@ set(common_settings
   -DTALLOWICK_BUILD_BENCHMARKS=OFF
   -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
   -DCMAKE_C_COMPILER=${C_COMPILER}
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+  "-DCMAKE_C_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}"
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}")
 set(variants "app" "bad-version")
 set(settings_app "")
 set(settings_bad-version "-DTALLOWICK_VERSION=1.0")
