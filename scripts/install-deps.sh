@@ -8,7 +8,7 @@ packages="
   libgtk-4-dev libwebkitgtk-6.0-dev libicu-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
-  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin
+  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
   xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus
 "

@@ -16,7 +16,7 @@ namespace tallowick {
 // "<built-in content scheme>://localhost/"; bridge calls go to the call scheme.
 inline constexpr std::string_view kBuiltInContentScheme = "tallowick";
 inline constexpr std::string_view kBuiltInContentHost = "localhost";
-inline constexpr std::string_view kCallScheme = "ipc";
+inline constexpr std::string_view kCallScheme = "tallowick-bridge";
 
 struct ShellSchemes {
     std::string built_in_content_scheme{kBuiltInContentScheme};

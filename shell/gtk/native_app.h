@@ -4,7 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include "gobject_ptr.h"
+#include "page_environment.h"
 
 namespace tallowick::shell::port {
 
@@ -13,6 +18,18 @@ struct NativeApp {
     // The persistent website data store, shared by every web view; made with the first.
     gtk::GObjectPtr<WebKitNetworkSession> network_session;
     bool title_bar_styles_installed = false;
+
+    // What lives, by label (not owned: each entry is removed when its widget goes).
+    std::map<std::string, GtkWindow*, std::less<>> windows;
+    std::map<std::string, WebKitWebView*, std::less<>> web_views;
+    // The origin of the document each web view's main frame shows ("null" if opaque).
+    std::map<std::string, std::string, std::less<>> document_origins;
+
+    // The page environment and what it asks of this port; made with the first web view.
+    // Declared in this order so that the environment goes before its host.
+    std::unique_ptr<bridge::Host> page_host;
+    std::unique_ptr<bridge::PageEnvironment> page_environment;
+    bool shell_schemes_registered = false;
 };
 
 }  // namespace tallowick::shell::port

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bridge_channels.h"
 #include "downloads.h"
 #include "gobject_ptr.h"
 #include "navigation.h"
@@ -30,7 +31,6 @@ void add_initialization_scripts(WebKitUserContentManager* content,
 GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
                            WindowOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    add_initialization_scripts(content.get(), options.initialization_scripts);
 
     WebKitNetworkSession* session = application_network_session(native, config);
     refuse_downloads(session);
@@ -39,6 +39,10 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
+    register_shell_schemes(native, config, webkit_web_view_get_context(web_view));
+    // The shell's scripts first: the program's own run after them.
+    connect_page_environment(native, config, web_view, content.get(), options.label, options.label);
+    add_initialization_scripts(content.get(), options.initialization_scripts);
     connect_navigation_hook(web_view, std::move(options.navigation_hook));
     refuse_new_web_views(web_view);
 

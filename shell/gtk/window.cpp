@@ -10,6 +10,7 @@
 #include "native_app.h"
 #include "port.h"
 #include "web_view.h"
+#include "window_events.h"
 
 namespace tallowick::shell::port {
 namespace {
@@ -101,6 +102,7 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
                                 static_cast<int>(options.inner_size.height));
     g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
 
+    gtk::connect_window_events(native, window, options.label);
     gtk::connect_with_owned_data(window, "destroy", &window_destroyed_cb,
                                  std::make_unique<WindowRecord>(&app, options.label));
 

@@ -75,7 +75,7 @@ TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
          "https://trade.tallowick.com/", ""},
         {"shell's built-in content", "plugin:app|name", "main", "main", "tallowick://localhost/",
          ""},
-        {"shell's call scheme", "plugin:app|name", "main", "main", "ipc://localhost", ""},
+        {"shell's call scheme", "plugin:app|name", "main", "main", "tallowick-bridge://localhost", ""},
     };
     for (const auto& c : cases) expect_decision(rules, c);
 }
@@ -101,7 +101,7 @@ TEST_F(ShippedRules, RefuseKeysThatAreNotExactlyGranted) {
 const std::string_view kEveryKindOfOrigin[] = {
     "https://trade.tallowick.com/",
     "tallowick://localhost/",
-    "ipc://localhost/",
+    "tallowick-bridge://localhost/",
     "https://example.org/",
     "null",
 };

@@ -72,8 +72,9 @@ TEST(ClassifyRequestOrigin, TheShellsOwnSchemesAreLocal) {
         {kFrontEnd, "tallowick://localhost/index.html", Kind::local},
         {kFrontEnd, "tallowick://localhost", Kind::local},
         {kFrontEnd, "tallowick://elsewhere/", Kind::local},  // a registered scheme
-        {kFrontEnd, "ipc://localhost/plugin%3Awindow%7Ctitle", Kind::local},
-        {kFrontEnd, "ipcx://localhost/", Kind::remote},
+        {kFrontEnd, "tallowick-bridge://localhost/plugin%3Awindow%7Ctitle", Kind::local},
+        {kFrontEnd, "ipc://localhost/", Kind::remote},  // not a scheme this shell registers
+        {kFrontEnd, "tallowick-bridgex://localhost/", Kind::remote},
     };
     for (const auto& c : cases) expect_classified(c);
 }

@@ -383,6 +383,23 @@ class Display:
         stop_process(self._process)
 
 
+class WindowManager:
+    """A window manager (Openbox) on a display, for what only a window manager does:
+    maximising, for one."""
+
+    def __init__(self, display: Display, home: Path):
+        self._process = subprocess.Popen(
+            ["openbox", "--sm-disable"], env={**os.environ, **display.env(), "HOME": str(home)},
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Running once it owns the screen's window-manager selection.
+        wait_until(lambda: display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                       check=False).find("window id") >= 0,
+                   DEFAULT_TIMEOUT, "the window manager")
+
+    def close(self) -> None:
+        stop_process(self._process)
+
+
 class SessionBus:
     """A D-Bus session bus of our own. It activates no services, so nothing is started
     behind our back."""
@@ -456,7 +473,8 @@ class Session:
     """What launches share: the server, the display, a temporary HOME (so website data
     lives as long as the session), the opener's record and, if asked, a session bus."""
 
-    def __init__(self, pages: dict[str, PageSource] | None = None, bus: bool = False):
+    def __init__(self, pages: dict[str, PageSource] | None = None, bus: bool = False,
+                 window_manager: bool = False):
         self._closers: list[typing.Callable[[], None]] = []
         try:
             self.home = Path(tempfile.mkdtemp(prefix="tallowick-e2e-"))
@@ -467,6 +485,9 @@ class Session:
             self._closers.append(self.server.close)
             self.display = Display()
             self._closers.append(self.display.close)
+            if window_manager:
+                wm = WindowManager(self.display, self.home)
+                self._closers.append(wm.close)
             self.bus = SessionBus(self.home / ".bus") if bus else None
             if self.bus:
                 self._closers.append(self.bus.close)
@@ -535,9 +556,10 @@ class App:
 
     def __init__(self, pages: dict[str, PageSource] | None = None, *,
                  session: Session | None = None, build: str = "app", bus: bool = False,
+                 window_manager: bool = False,
                  wait_for_window: bool = True, env: dict[str, str | None] | None = None):
         self._own_session = session is None
-        self.session = session or Session(pages, bus=bus)
+        self.session = session or Session(pages, bus=bus, window_manager=window_manager)
         if pages and not self._own_session:
             self.session.server.pages.update(pages)
         self.binary = SETTINGS["builds"][build]

@@ -1,0 +1,2 @@
+// Path separators for the page's path helpers: POSIX paths.
+window.ShellBridge.extensionData.path = Object.freeze({ separator: "/", delimiter: ":" });

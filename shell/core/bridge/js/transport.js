@@ -1,0 +1,116 @@
+// The transport: sends one bridge message to the shell and runs the matching callback
+// with the answer. The launch key and the document's origin live only in this closure.
+// Calls go over the private call scheme; if that fails once (a content security policy
+// that blocks it, for one), this document uses the message channel from then on.
+(function () {
+  "use strict";
+  const launchKey = "@LAUNCH_KEY@";
+  const origin = window.location.origin;
+  // Taken before the document's own scripts run, so that replacing them later cannot
+  // reach what this transport sends.
+  const fetchRequest = window.fetch.bind(window);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const assign = Object.assign;
+  const keys = Object.keys;
+  const channel = window.ShellChannel;
+  const warn = console.warn.bind(console);
+  const isView = ArrayBuffer.isView;
+  const callScheme = "tallowick-bridge://localhost/";
+  let callSchemeFailed = false;
+
+  function toBytes(payload) {
+    if (payload instanceof ArrayBuffer) return new Uint8Array(payload);
+    if (isView(payload)) {
+      return new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+    }
+    if (Array.isArray(payload)) return Uint8Array.from(payload);
+    return null;
+  }
+
+  function jsonReplacer(key, value) {
+    if (value instanceof Map) return Object.fromEntries(value);
+    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (value instanceof Uint8Array) return Array.from(value);
+    if (value !== null && typeof value === "object" &&
+        typeof value.toShellPayload === "function") {
+      return value.toShellPayload();
+    }
+    return value;
+  }
+
+  function encode(payload) {
+    const bytes = toBytes(payload);
+    if (bytes !== null) return { contentType: "application/octet-stream", body: bytes, bytes };
+    const text = stringify(payload === undefined ? null : payload, jsonReplacer);
+    return { contentType: "application/json", body: text === undefined ? "null" : text };
+  }
+
+  function answer(id, value) {
+    window.ShellBridge.runCallback(id, value);
+  }
+
+  // Objects that carry the launch key have no prototype: nothing the page puts on
+  // Object.prototype (a setter, a toJSON) ever sees them.
+  function sendOverChannel(message, encoded) {
+    const options = assign({}, message.options, { callSchemeBlocked: true });
+    const raw = encoded.bytes !== undefined;
+    channel.postMessage(stringify({
+      __proto__: null,
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      options,
+      payload: raw ? Array.from(encoded.bytes) : parse(encoded.body),
+      raw,
+      key: launchKey,
+      origin,
+    }));
+  }
+
+  async function readAnswer(response) {
+    const contentType = (response.headers.get("Content-Type") || "").split(",")[0];
+    if (contentType === "application/json") return response.json();
+    if (contentType === "text/plain") return response.text();
+    return response.arrayBuffer();
+  }
+
+  function sendOverCallScheme(message, encoded) {
+    const headers = { __proto__: null };
+    const extra = (message.options && message.options.headers) || {};
+    for (const name of keys(extra)) headers[name] = String(extra[name]);
+    headers["Content-Type"] = encoded.contentType;
+    headers["Tallowick-Callback"] = String(message.callback);
+    headers["Tallowick-Error"] = String(message.error);
+    headers["Tallowick-Launch-Key"] = launchKey;
+    fetchRequest(callScheme + encodeURIComponent(message.cmd), {
+      method: "POST",
+      body: encoded.body,
+      headers,
+    }).then(async (response) => {
+      const ok = response.headers.get("Tallowick-Status") === "ok";
+      return { ok, value: await readAnswer(response) };
+    }).then(
+      ({ ok, value }) => answer(ok ? message.callback : message.error, value),
+      (reason) => {
+        warn("The shell's call scheme failed (" + reason +
+             "); this page's calls use the message channel from now on.");
+        callSchemeFailed = true;
+        sendOverChannel(message, encoded);
+      });
+  }
+
+  Object.defineProperty(window.ShellBridge, "send", {
+    value: function send(message) {
+      const encoded = encode(message.payload);
+      if (callSchemeFailed) {
+        sendOverChannel(message, encoded);
+      } else {
+        sendOverCallScheme(message, encoded);
+      }
+    },
+    enumerable: true,
+    writable: false,
+    configurable: false,
+  });
+})();

@@ -1,0 +1,197 @@
+#include "message.h"
+
+#include <charconv>
+#include <strings.h>
+
+#include "percent_encoding.h"
+#include "url.h"
+
+namespace tallowick::shell::bridge {
+namespace {
+
+std::unexpected<DecodeError> malformed(std::string message) {
+    return std::unexpected(DecodeError{std::move(message)});
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A callback identifier: an unsigned 32-bit integer in decimal.
+std::expected<std::uint32_t, DecodeError> parse_identifier(std::string_view text,
+                                                           std::string_view what) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return malformed(std::string(what) + " is not an unsigned 32-bit integer");
+    }
+    return value;
+}
+
+std::expected<std::uint32_t, DecodeError> identifier_field(const Json& message,
+                                                           const char* field) {
+    const auto found = message.find(field);
+    if (found == message.end() || !found->is_number_unsigned() ||
+        found->get<std::uint64_t>() > 0xFFFFFFFFu) {
+        return malformed(std::string("the message's \"") + field +
+                         "\" is not an unsigned 32-bit integer");
+    }
+    return static_cast<std::uint32_t>(found->get<std::uint64_t>());
+}
+
+std::expected<std::string, DecodeError> string_field(const Json& message, const char* field) {
+    const auto found = message.find(field);
+    if (found == message.end() || !found->is_string()) {
+        return malformed(std::string("the message has no text \"") + field + "\"");
+    }
+    return found->get<std::string>();
+}
+
+std::expected<Bytes, DecodeError> byte_array(const Json& values) {
+    if (!values.is_array()) return malformed("a raw payload must be an array of byte values");
+    Bytes bytes;
+    bytes.reserve(values.size());
+    for (const Json& value : values) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
+            return malformed("a raw payload holds a value that is not a byte (0-255)");
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+    }
+    return bytes;
+}
+
+std::expected<Headers, DecodeError> option_headers(const Json& message) {
+    Headers headers;
+    const auto options = message.find("options");
+    if (options == message.end() || options->is_null()) return headers;
+    if (!options->is_object()) return malformed("the message's \"options\" is not an object");
+    const auto found = options->find("headers");
+    if (found == options->end() || found->is_null()) return headers;
+    if (!found->is_object()) return malformed("the call's \"headers\" option is not an object");
+    for (const auto& [name, value] : found->items()) {
+        if (!value.is_string()) {
+            return malformed("the call's header \"" + name + "\" does not have a text value");
+        }
+        headers.emplace_back(name, value.get<std::string>());
+    }
+    return headers;
+}
+
+}  // namespace
+
+const std::string* find_header(const Headers& headers, std::string_view name) {
+    for (const auto& [key, value] : headers) {
+        if (equal_ignoring_case(key, name)) return &value;
+    }
+    return nullptr;
+}
+
+std::string_view scheme_request_launch_key(const SchemeRequest& request) {
+    const std::string* key = find_header(request.headers, kLaunchKeyHeader);
+    return key != nullptr ? std::string_view(*key) : std::string_view();
+}
+
+std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequest& request) {
+    if (request.method != "POST") {
+        return malformed("the call scheme takes POST requests, not " + std::string(request.method));
+    }
+    auto address = url::parse(request.uri);
+    if (!address || address->scheme() != kCallScheme || address->hostname() != kCallHost) {
+        return malformed("a call must be addressed to " + std::string(kCallScheme) + "://" +
+                         std::string(kCallHost) + "/<command>");
+    }
+    std::string_view path = address->pathname();
+    if (path.starts_with('/')) path.remove_prefix(1);
+
+    BridgeMessage message;
+    url::detail::append_percent_decoded(message.command, path);
+    if (message.command.empty()) return malformed("the call names no command");
+
+    const std::string* callback = find_header(request.headers, kCallbackHeader);
+    const std::string* error = find_header(request.headers, kErrorHeader);
+    if (callback == nullptr || error == nullptr) {
+        return malformed("the call has no callback or error identifier");
+    }
+    auto callback_id = parse_identifier(*callback, kCallbackHeader);
+    if (!callback_id) return std::unexpected(callback_id.error());
+    auto error_id = parse_identifier(*error, kErrorHeader);
+    if (!error_id) return std::unexpected(error_id.error());
+    message.callback = *callback_id;
+    message.error = *error_id;
+
+    const std::string* content_type = find_header(request.headers, "Content-Type");
+    const std::string_view type =
+        content_type != nullptr ? std::string_view(*content_type) : std::string_view();
+    if (type.substr(0, type.find(';')) == "application/json") {
+        message.payload = Json::parse(request.body, nullptr, false);
+        if (std::get<Json>(message.payload).is_discarded()) {
+            return malformed("the call's JSON payload does not parse");
+        }
+    } else {
+        message.payload = Bytes(request.body.begin(), request.body.end());
+    }
+
+    for (const auto& [name, value] : request.headers) {
+        static constexpr std::string_view kOwn[] = {kCallbackHeader, kErrorHeader,
+                                                    kLaunchKeyHeader, "Content-Type", "Origin"};
+        bool own = false;
+        for (std::string_view known : kOwn) own = own || equal_ignoring_case(name, known);
+        if (!own) message.extra_headers.emplace_back(name, value);
+    }
+    if (const std::string* origin = find_header(request.headers, "Origin")) {
+        message.origin = *origin;
+    }
+    message.launch_key = std::string(scheme_request_launch_key(request));
+    return message;
+}
+
+std::expected<BridgeMessage, DecodeError> decode_channel_message(std::string_view text) {
+    const Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return malformed("the bridge message is not JSON");
+    if (!parsed.is_object()) return malformed("the bridge message is not a JSON object");
+
+    BridgeMessage message;
+    auto key = string_field(parsed, "key");
+    if (!key) return std::unexpected(key.error());
+    message.launch_key = std::move(*key);
+    auto command = string_field(parsed, "cmd");
+    if (!command) return std::unexpected(command.error());
+    if (command->empty()) return malformed("the message names no command");
+    message.command = std::move(*command);
+    auto origin = string_field(parsed, "origin");
+    if (!origin) return std::unexpected(origin.error());
+    message.origin = std::move(*origin);
+    auto callback = identifier_field(parsed, "callback");
+    if (!callback) return std::unexpected(callback.error());
+    auto error = identifier_field(parsed, "error");
+    if (!error) return std::unexpected(error.error());
+    message.callback = *callback;
+    message.error = *error;
+    auto headers = option_headers(parsed);
+    if (!headers) return std::unexpected(headers.error());
+    message.extra_headers = std::move(*headers);
+
+    const auto raw = parsed.find("raw");
+    if (raw != parsed.end() && !raw->is_boolean() && !raw->is_null()) {
+        return malformed("the message's \"raw\" is not true or false");
+    }
+    const auto payload = parsed.find("payload");
+    const bool is_raw = raw != parsed.end() && raw->is_boolean() && raw->get<bool>();
+    if (is_raw) {
+        auto bytes = byte_array(payload != parsed.end() ? *payload : Json());
+        if (!bytes) return std::unexpected(bytes.error());
+        message.payload = std::move(*bytes);
+    } else {
+        message.payload = payload != parsed.end() ? *payload : Json::object();
+    }
+    return message;
+}
+
+}  // namespace tallowick::shell::bridge

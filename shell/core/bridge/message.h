@@ -1,0 +1,85 @@
+#pragma once
+// A bridge message: one call from a page to the shell, as it arrives over either
+// channel, and the decoders that take it apart.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "request_origin.h"
+
+namespace tallowick::shell::bridge {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// What a call carries: JSON, or raw bytes (sent by the page as an ArrayBuffer, a typed
+// array or an Array).
+using Payload = std::variant<Json, Bytes>;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct BridgeMessage {
+    std::string command;
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    Payload payload = Json::object();
+    Headers extra_headers;  // the page's own request headers (the call's options)
+    std::string launch_key;
+    // The calling document's origin as the message carries it: the request's Origin
+    // header on the call scheme, the transport's own record on the message channel.
+    std::string origin;
+};
+
+struct DecodeError {
+    std::string message;
+};
+
+// --- The call scheme ---------------------------------------------------------------------
+
+// Calls go to "<kCallScheme>://localhost/<percent-encoded command>".
+inline constexpr std::string_view kCallHost = "localhost";
+
+// Request headers of the call scheme (compared without regard to case).
+inline constexpr std::string_view kCallbackHeader = "Tallowick-Callback";
+inline constexpr std::string_view kErrorHeader = "Tallowick-Error";
+inline constexpr std::string_view kLaunchKeyHeader = "Tallowick-Launch-Key";
+// Response header: "ok" selects the success callback, anything else the error callback.
+inline constexpr std::string_view kStatusHeader = "Tallowick-Status";
+
+struct SchemeRequest {
+    std::string_view method;
+    std::string_view uri;
+    Headers headers;
+    std::string_view body;
+    bool body_too_large = false;  // the body was not read: it is over the port's limit
+};
+
+// The launch key the request carries ("" when it has none). Read before anything else,
+// so that a request without the key is dropped before it is looked at further.
+[[nodiscard]] std::string_view scheme_request_launch_key(const SchemeRequest& request);
+
+// A POST to "tallowick-bridge://localhost/<percent-encoded command>": the command is the
+// percent-decoded path; the payload is JSON for "application/json" and raw bytes
+// otherwise. Other methods, hosts or a missing identifier are errors.
+[[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_scheme_request(
+    const SchemeRequest& request);
+
+// --- The message channel -----------------------------------------------------------------
+
+// The JSON text the transport posts when the call scheme is not available:
+// {"cmd", "callback", "error", "options", "payload", "raw", "key", "origin"}; with
+// "raw": true the payload is an array of byte values.
+[[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message(
+    std::string_view text);
+
+// Case-insensitive lookup; nullptr when absent.
+[[nodiscard]] const std::string* find_header(const Headers& headers, std::string_view name);
+
+}  // namespace tallowick::shell::bridge

@@ -1,0 +1,46 @@
+#include "page_scripts.h"
+
+#include "BridgeObjectScript.h"
+#include "CoreScript.h"
+#include "DragRegionScript.h"
+#include "EventListenersScript.h"
+#include "MessageChannelScript.h"
+#include "MetadataScript.h"
+#include "PathSeparatorsScript.h"
+#include "PrintScript.h"
+#include "TransportScript.h"
+#include <stdexcept>
+
+namespace tallowick::shell::bridge {
+namespace {
+
+constexpr std::string_view kLaunchKeyPlaceholder = "@LAUNCH_KEY@";
+
+std::string with_launch_key(std::string_view script, std::string_view launch_key) {
+    std::string text(script);
+    const std::size_t at = text.find(kLaunchKeyPlaceholder);
+    if (at == std::string::npos) {
+        throw std::logic_error("the transport script has no place for the launch key");
+    }
+    text.replace(at, kLaunchKeyPlaceholder.size(), launch_key);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> page_scripts(std::string_view launch_key) {
+    // Z85 has no quote or backslash, so the key sits in a JavaScript string literal as it is.
+    return {
+        std::string(MessageChannelScript),
+        std::string(BridgeObjectScript),
+        with_launch_key(TransportScript, launch_key),
+        std::string(MetadataScript),
+        std::string(CoreScript),
+        std::string(PathSeparatorsScript),
+        std::string(EventListenersScript),
+        std::string(DragRegionScript),
+        std::string(PrintScript),
+    };
+}
+
+}  // namespace tallowick::shell::bridge

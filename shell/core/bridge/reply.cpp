@@ -1,0 +1,108 @@
+#include "reply.h"
+
+namespace tallowick::shell::bridge {
+
+std::string_view content_type(const Body& body) {
+    if (std::holds_alternative<Json>(body)) return "application/json";
+    if (std::holds_alternative<Text>(body)) return "text/plain";
+    return "application/octet-stream";
+}
+
+Responder::Responder(Responder&& other) noexcept
+    : answer_(std::exchange(other.answer_, nullptr)), drop_(std::exchange(other.drop_, nullptr)) {}
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+    if (this != &other) {
+        if (pending()) answer(Reply::failure("the shell dropped this call without an answer"));
+        answer_ = std::exchange(other.answer_, nullptr);
+        drop_ = std::exchange(other.drop_, nullptr);
+    }
+    return *this;
+}
+
+Responder::~Responder() {
+    if (!pending()) return;
+    try {
+        answer(Reply::failure("the shell dropped this call without an answer"));
+    } catch (...) {
+        // A destructor must not throw; the channel is gone with the answer.
+    }
+}
+
+void Responder::answer(Reply reply) {
+    auto answer = std::exchange(answer_, nullptr);
+    drop_ = nullptr;
+    if (answer) answer(std::move(reply));
+}
+
+void Responder::drop() {
+    auto drop = std::exchange(drop_, nullptr);
+    answer_ = nullptr;
+    if (drop) drop();
+}
+
+}  // namespace tallowick::shell::bridge
+
+namespace tallowick::shell::bridge {
+namespace {
+
+std::string json_text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A JavaScript expression for the body: JSON as a value, text as a string, bytes as an
+// ArrayBuffer (as the call scheme's answers are read).
+std::string script_value(const Body& body) {
+    if (const Json* json = std::get_if<Json>(&body)) return json_text(*json);
+    if (const Text* text = std::get_if<Text>(&body)) return json_text(Json(text->value));
+    const Bytes& bytes = std::get<Bytes>(body);
+    std::string out = "new Uint8Array([";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0) out += ',';
+        out += std::to_string(bytes[i]);
+    }
+    out += "]).buffer";
+    return out;
+}
+
+}  // namespace
+
+SchemeReply encode_scheme_reply(const Reply& reply, std::string_view page_origin) {
+    SchemeReply encoded;
+    encoded.content_type = std::string(content_type(reply.body));
+    if (const Json* json = std::get_if<Json>(&reply.body)) {
+        encoded.body = json_text(*json);
+    } else if (const Text* text = std::get_if<Text>(&reply.body)) {
+        encoded.body = text->value;
+    } else {
+        const Bytes& bytes = std::get<Bytes>(reply.body);
+        encoded.body.assign(bytes.begin(), bytes.end());
+    }
+    encoded.headers = {
+        {std::string(kStatusHeader), reply.ok ? "ok" : "error"},
+        {"Access-Control-Allow-Origin", std::string(page_origin)},
+        {"Access-Control-Expose-Headers", std::string(kStatusHeader)},
+    };
+    return encoded;
+}
+
+Headers call_scheme_preflight_headers(std::string_view page_origin) {
+    return {
+        {"Access-Control-Allow-Origin", std::string(page_origin)},
+        {"Access-Control-Allow-Methods", "POST, OPTIONS"},
+        {"Access-Control-Allow-Headers", "*"},
+        {"Access-Control-Expose-Headers", std::string(kStatusHeader)},
+    };
+}
+
+std::string channel_reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
+    const std::uint32_t id = reply.ok ? callback : error;
+    return "window.ShellBridge.runCallback(" + std::to_string(id) + ", " + script_value(reply.body) +
+           ");";
+}
+
+std::string console_error_script(std::string_view text) {
+    return "console.error(" + json_text(Json(std::string(text))) + ");";
+}
+
+}  // namespace tallowick::shell::bridge

@@ -1,0 +1,46 @@
+#include "resource_table.h"
+
+namespace tallowick::shell::bridge {
+namespace {
+
+std::string no_resource(std::uint32_t id) {
+    return "there is no resource with the identifier " + std::to_string(id);
+}
+
+}  // namespace
+
+std::string_view resource_kind_name(ResourceKind kind) {
+    switch (kind) {
+        case ResourceKind::image: return "image";
+        case ResourceKind::menu: return "menu";
+        case ResourceKind::menu_item: return "menu item";
+        case ResourceKind::tray_icon: return "tray icon";
+    }
+    return "resource";
+}
+
+std::uint32_t ResourceTable::add(ResourceKind kind, std::shared_ptr<void> value) {
+    while (next_id_ == 0 || entries_.contains(next_id_)) ++next_id_;
+    const std::uint32_t id = next_id_++;
+    entries_.emplace(id, Entry{kind, std::move(value)});
+    return id;
+}
+
+std::expected<std::shared_ptr<void>, std::string> ResourceTable::get(std::uint32_t id,
+                                                                     ResourceKind kind) const {
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) return std::unexpected(no_resource(id));
+    if (found->second.kind != kind) {
+        return std::unexpected("the resource " + std::to_string(id) + " is a " +
+                               std::string(resource_kind_name(found->second.kind)) + ", not a " +
+                               std::string(resource_kind_name(kind)));
+    }
+    return found->second.value;
+}
+
+std::expected<void, std::string> ResourceTable::close(std::uint32_t id) {
+    if (entries_.erase(id) == 0) return std::unexpected(no_resource(id));
+    return {};
+}
+
+}  // namespace tallowick::shell::bridge

@@ -1,0 +1,40 @@
+#pragma once
+// Objects that pages create through the bridge (images, menus, menu items, tray icons),
+// kept by the shell under numeric identifiers until a page closes them.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tallowick::shell::bridge {
+
+enum class ResourceKind : std::uint8_t { image, menu, menu_item, tray_icon };
+
+[[nodiscard]] std::string_view resource_kind_name(ResourceKind kind);
+
+class ResourceTable {
+public:
+    // Keeps `value` and returns its new identifier.
+    std::uint32_t add(ResourceKind kind, std::shared_ptr<void> value);
+
+    // The value kept under `id`, which must be of `kind`.
+    [[nodiscard]] std::expected<std::shared_ptr<void>, std::string> get(std::uint32_t id,
+                                                                        ResourceKind kind) const;
+
+    // Releases the value kept under `id`.
+    [[nodiscard]] std::expected<void, std::string> close(std::uint32_t id);
+
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        ResourceKind kind;
+        std::shared_ptr<void> value;
+    };
+    std::map<std::uint32_t, Entry> entries_;
+    std::uint32_t next_id_ = 1;
+};
+
+}  // namespace tallowick::shell::bridge

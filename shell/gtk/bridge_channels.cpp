@@ -1,0 +1,231 @@
+#include "bridge_channels.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "fatal.h"
+#include "page_host.h"
+#include "request_origin.h"
+#include "url.h"
+
+namespace tallowick::shell::gtk {
+namespace {
+
+// A call's body beyond this size is refused rather than read.
+constexpr gsize kMaximumCallBody = 64 * 1024 * 1024;
+
+struct SchemeContext {
+    port::NativeApp* native;
+    const ProductConfig* config;
+};
+
+// What a web view's callbacks need to know about it.
+struct WebViewRecord {
+    port::NativeApp* native;
+    const ProductConfig* config;
+    bridge::Caller caller;
+};
+
+constexpr char kWebViewRecordKey[] = "tallowick-web-view-record";
+
+const WebViewRecord* record_of(WebKitWebView* web_view) {
+    if (web_view == nullptr) return nullptr;
+    return static_cast<const WebViewRecord*>(g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
+}
+
+std::string document_origin(const port::NativeApp& native, std::string_view label) {
+    const auto found = native.document_origins.find(label);
+    return found != native.document_origins.end() ? found->second : std::string();
+}
+
+using SchemeRequestPtr = std::shared_ptr<WebKitURISchemeRequest>;
+
+SchemeRequestPtr hold(WebKitURISchemeRequest* request) {
+    return SchemeRequestPtr(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                            [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+}
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+            GBytes* body, const bridge::Headers& headers) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+    if (!content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+    }
+    SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers) {
+        soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Ends a request without an answer the page could read.
+void finish_without_answer(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+bridge::Headers request_headers(WebKitURISchemeRequest* request) {
+    bridge::Headers headers;
+    SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (soup_headers == nullptr) return headers;
+    soup_message_headers_foreach(
+        soup_headers,
+        [](const char* name, const char* value, gpointer data) {
+            static_cast<bridge::Headers*>(data)->emplace_back(name, value);
+        },
+        &headers);
+    return headers;
+}
+
+// The whole body, or nullopt when it is over the limit or cannot be read.
+std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (stream == nullptr) return body;
+    GObjectPtr<GInputStream> owned(stream);
+    char buffer[16384];
+    while (true) {
+        const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (got < 0) return std::nullopt;
+        if (got == 0) return body;
+        if (body.size() + static_cast<gsize>(got) > kMaximumCallBody) return std::nullopt;
+        body.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
+    auto& context = *static_cast<SchemeContext*>(data);
+    guard_system_callback("call scheme", [&] {
+        const WebViewRecord* record = record_of(webkit_uri_scheme_request_get_web_view(request));
+        if (record == nullptr) {
+            finish_without_answer(request);
+            return;
+        }
+        const std::optional<std::string> body = request_body(request);
+        const bridge::SchemeRequest call{webkit_uri_scheme_request_get_http_method(request),
+                                         webkit_uri_scheme_request_get_uri(request),
+                                         request_headers(request),
+                                         body ? std::string_view(*body) : std::string_view(),
+                                         !body.has_value()};
+        SchemeRequestPtr held = hold(request);
+        page_environment(*context.native, *context.config)
+            .handle_scheme_request(
+                call, record->caller, document_origin(*context.native, record->caller.webview_label),
+                [held](int status, const bridge::SchemeReply& reply) {
+                    GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+                    finish(held.get(), status, reply.content_type, bytes, reply.headers);
+                    g_bytes_unref(bytes);
+                },
+                [held] { finish_without_answer(held.get()); });
+    });
+}
+
+void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
+    auto& context = *static_cast<SchemeContext*>(data);
+    guard_system_callback("built-in content scheme", [&] {
+        const bridge::ContentResponse content =
+            page_environment(*context.native, *context.config)
+                .builtin_content(webkit_uri_scheme_request_get_uri(request));
+        GBytes* body = g_bytes_new_static(content.body.data(), content.body.size());
+        finish(request, content.status, content.content_type, body, content.headers);
+        g_bytes_unref(body);
+    });
+}
+
+void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data) noexcept {
+    const auto& record = *static_cast<const WebViewRecord*>(data);
+    guard_system_callback("script message", [&] {
+        port::NativeApp& native = *record.native;
+        std::string text;
+        if (jsc_value_is_string(value)) {
+            GCharPtr chars(jsc_value_to_string(value));
+            text = chars.get();
+        }
+        // Answers go to whatever document the web view shows when they are ready.
+        page_environment(native, *record.config)
+            .handle_channel_message(text, record.caller,
+                                    document_origin(native, record.caller.webview_label),
+                                    [&native, label = record.caller.webview_label](std::string script) {
+                                        if (native.page_host) {
+                                            native.page_host->evaluate_script(label, std::move(script));
+                                        }
+                                    });
+    });
+}
+
+void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) noexcept {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const auto& record = *static_cast<const WebViewRecord*>(data);
+    guard_system_callback("load-changed", [&] {
+        const char* uri = webkit_web_view_get_uri(web_view);
+        const auto address = url::parse(uri != nullptr ? uri : "");
+        record.native->document_origins.insert_or_assign(record.caller.webview_label,
+                                                         address ? address->origin() : "null");
+        page_environment(*record.native, *record.config).document_committed(record.caller.webview_label);
+    });
+}
+
+void web_view_destroyed_cb(GtkWidget*, gpointer data) noexcept {
+    const auto& record = *static_cast<const WebViewRecord*>(data);
+    record.native->web_views.erase(record.caller.webview_label);
+    record.native->document_origins.erase(record.caller.webview_label);
+}
+
+}  // namespace
+
+void register_shell_schemes(port::NativeApp& native, const ProductConfig& config,
+                            WebKitWebContext* context) {
+    if (native.shell_schemes_registered) return;
+    native.shell_schemes_registered = true;
+    // Lives as long as the process: the context keeps the handlers.
+    auto* scheme_context = new SchemeContext{&native, &config};
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (const std::string& scheme : ShellSchemes{}.registered) {
+        if (scheme == kCallScheme) {
+            webkit_web_context_register_uri_scheme(context, scheme.c_str(), &call_scheme_cb,
+                                                   scheme_context, nullptr);
+        } else if (scheme == kBuiltInContentScheme) {
+            webkit_web_context_register_uri_scheme(context, scheme.c_str(), &builtin_content_cb,
+                                                   scheme_context, nullptr);
+        } else {
+            fatal("the shell has no handler for its scheme \"" + scheme + "\"");
+        }
+        // Secure, so that HTTPS pages may fetch from it; CORS-enabled, so that the
+        // answers' cross-origin allowance is honoured.
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+}
+
+void connect_page_environment(port::NativeApp& native, const ProductConfig& config,
+                              WebKitWebView* web_view, WebKitUserContentManager* content,
+                              std::string label, std::string window_label) {
+    bridge::PageEnvironment& environment = page_environment(native, config);
+    for (const std::string& source : environment.scripts()) {
+        WebKitUserScript* script = webkit_user_script_new(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+
+    native.web_views.insert_or_assign(label, web_view);
+    auto* record = new WebViewRecord{&native, &config, {std::move(window_label), std::move(label)}};
+    g_object_set_data_full(G_OBJECT(web_view), kWebViewRecordKey, record,
+                           [](gpointer data) { delete static_cast<WebViewRecord*>(data); });
+
+    webkit_user_content_manager_register_script_message_handler(content, "shell", nullptr);
+    // The content manager may outlive the web view's record: it gets its own copy.
+    connect_with_owned_data(content, "script-message-received::shell", &script_message_cb,
+                            std::make_unique<WebViewRecord>(*record));
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(load_changed_cb), record);
+    g_signal_connect(web_view, "destroy", G_CALLBACK(web_view_destroyed_cb), record);
+}
+
+}  // namespace tallowick::shell::gtk

@@ -1,0 +1,86 @@
+#include "page_host.h"
+
+#include <glib.h>
+
+#include <utility>
+
+#include "fatal.h"
+#include "launch_key.h"
+
+namespace tallowick::shell::gtk {
+namespace {
+
+class PageHost final : public bridge::Host {
+public:
+    explicit PageHost(port::NativeApp& native) : native_(native) {}
+
+    void evaluate_script(std::string_view webview_label, std::string script) override {
+        const auto found = native_.web_views.find(webview_label);
+        if (found == native_.web_views.end()) return;
+        webkit_web_view_evaluate_javascript(found->second, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+
+    std::expected<void, std::string> toggle_maximize(std::string_view window_label) override {
+        const auto found = native_.windows.find(window_label);
+        if (found == native_.windows.end()) {
+            return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
+        }
+        GtkWindow* window = found->second;
+        if (!gtk_window_get_resizable(window)) {
+            return std::unexpected("the window \"" + std::string(window_label) +
+                                   "\" cannot be maximised: it is not resizable");
+        }
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+        return {};
+    }
+
+private:
+    port::NativeApp& native_;
+};
+
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
+// The user's directories as GLib reports them (XDG base and user directories).
+bridge::Directories user_directories() {
+    bridge::Directories dirs;
+    dirs.home = text_or_empty(g_get_home_dir());
+    dirs.data = text_or_empty(g_get_user_data_dir());
+    dirs.config = text_or_empty(g_get_user_config_dir());
+    dirs.cache = text_or_empty(g_get_user_cache_dir());
+    dirs.temp = text_or_empty(g_get_tmp_dir());
+    // GLib falls back to the cache directory when the system has no runtime directory;
+    // that fallback is not a runtime directory, so it is reported as not set.
+    const std::string runtime = text_or_empty(g_get_user_runtime_dir());
+    if (runtime != dirs.cache) dirs.runtime = runtime;
+    const std::pair<const char*, GUserDirectory> user[] = {
+        {"Desktop", G_USER_DIRECTORY_DESKTOP},   {"Document", G_USER_DIRECTORY_DOCUMENTS},
+        {"Download", G_USER_DIRECTORY_DOWNLOAD}, {"Audio", G_USER_DIRECTORY_MUSIC},
+        {"Picture", G_USER_DIRECTORY_PICTURES},  {"Public", G_USER_DIRECTORY_PUBLIC_SHARE},
+        {"Template", G_USER_DIRECTORY_TEMPLATES}, {"Video", G_USER_DIRECTORY_VIDEOS},
+    };
+    for (const auto& [name, directory] : user) {
+        if (const char* path = g_get_user_special_dir(directory)) dirs.user.emplace(name, path);
+    }
+    return dirs;
+}
+
+}  // namespace
+
+bridge::PageEnvironment& page_environment(port::NativeApp& native, const ProductConfig& config) {
+    if (!native.page_environment) {
+        auto launch_key = bridge::make_launch_key();
+        if (!launch_key) fatal(launch_key.error());
+        native.page_host = std::make_unique<PageHost>(native);
+        native.page_environment = std::make_unique<bridge::PageEnvironment>(
+            config, *native.page_host, user_directories(), std::move(*launch_key));
+    }
+    return *native.page_environment;
+}
+
+}  // namespace tallowick::shell::gtk

@@ -1,0 +1,115 @@
+#include "message.h"
+
+#include <gtest/gtest.h>
+
+namespace tallowick::shell::bridge {
+namespace {
+
+using namespace std::string_view_literals;
+
+SchemeRequest post(std::string_view uri, Headers headers, std::string_view body = "{}") {
+    return {"POST", uri, std::move(headers), body};
+}
+
+Headers call_headers(std::string content_type = "application/json") {
+    return {{"Content-Type", std::move(content_type)}, {"Tallowick-Callback", "17"},
+            {"tallowick-error", "4294967295"},        {"Tallowick-Launch-Key", "key"},
+            {"Origin", "https://trade.example"},      {"X-Extra", "yes"}};
+}
+
+TEST(SchemeRequest, DecodesCommandIdentifiersPayloadAndHeaders) {
+    const auto message = decode_scheme_request(
+        post("tallowick-bridge://localhost/plugin%3Aapp%7Cname", call_headers(), R"({"a":[1,2]})"));
+    ASSERT_TRUE(message.has_value()) << message.error().message;
+    EXPECT_EQ(message->command, "plugin:app|name");
+    EXPECT_EQ(message->callback, 17u);
+    EXPECT_EQ(message->error, 4294967295u);
+    EXPECT_EQ(std::get<Json>(message->payload), Json::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(message->launch_key, "key");
+    EXPECT_EQ(message->origin, "https://trade.example");
+    EXPECT_EQ(message->extra_headers, (Headers{{"X-Extra", "yes"}}));
+}
+
+TEST(SchemeRequest, KeepsRawBytesAsTheyCame) {
+    const std::string body("\x00\xff\x80 {", 5);
+    const auto message = decode_scheme_request(
+        post("tallowick-bridge://localhost/plugin%3Aimage%7Cfrom_bytes",
+             call_headers("application/octet-stream"), body));
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(std::get<Bytes>(message->payload), Bytes({0x00, 0xff, 0x80, ' ', '{'}));
+}
+
+TEST(SchemeRequest, RefusesWhatIsNotACall) {
+    struct Case {
+        const char* name;
+        SchemeRequest request;
+    };
+    Headers no_callback = call_headers();
+    std::erase_if(no_callback, [](const auto& h) { return h.first == "Tallowick-Callback"; });
+    Headers bad_id = call_headers();
+    bad_id[1].second = "4294967296";
+    Headers negative_id = call_headers();
+    negative_id[1].second = "-1";
+    const Case cases[] = {
+        {"GET", {"GET", "tallowick-bridge://localhost/x", call_headers(), ""}},
+        {"other host", post("tallowick-bridge://elsewhere/x", call_headers())},
+        {"other scheme", post("https://localhost/x", call_headers())},
+        {"no command", post("tallowick-bridge://localhost/", call_headers())},
+        {"no callback identifier", post("tallowick-bridge://localhost/x", no_callback)},
+        {"identifier over 32 bits", post("tallowick-bridge://localhost/x", bad_id)},
+        {"negative identifier", post("tallowick-bridge://localhost/x", negative_id)},
+        {"JSON that does not parse", post("tallowick-bridge://localhost/x", call_headers(), "{")},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(decode_scheme_request(c.request).has_value()) << c.name;
+}
+
+TEST(ChannelMessage, DecodesJsonAndRawPayloads) {
+    const auto json = decode_channel_message(
+        R"({"cmd":"plugin:path|join","callback":1,"error":2,"payload":{"paths":["a"]},)"
+        R"("options":{"headers":{"X-A":"b"},"callSchemeBlocked":true},"key":"k","origin":"https://o"})");
+    ASSERT_TRUE(json.has_value()) << json.error().message;
+    EXPECT_EQ(json->command, "plugin:path|join");
+    EXPECT_EQ(std::get<Json>(json->payload)["paths"][0], "a");
+    EXPECT_EQ(json->extra_headers, (Headers{{"X-A", "b"}}));
+    EXPECT_EQ(json->launch_key, "k");
+    EXPECT_EQ(json->origin, "https://o");
+
+    const auto raw = decode_channel_message(
+        R"({"cmd":"c","callback":1,"error":2,"payload":[0,255,7],"raw":true,"key":"k","origin":"o"})");
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(std::get<Bytes>(raw->payload), Bytes({0, 255, 7}));
+}
+
+TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected_error;
+    };
+    const Case cases[] = {
+        {"not json", "not JSON"},
+        {"[1]", "not a JSON object"},
+        {R"({"cmd":"c","callback":1,"error":2,"origin":"o"})", "\"key\""},
+        {R"({"key":"k","callback":1,"error":2,"origin":"o"})", "\"cmd\""},
+        {R"({"key":"k","cmd":"","callback":1,"error":2,"origin":"o"})", "no command"},
+        {R"({"key":"k","cmd":"c","callback":-1,"error":2,"origin":"o"})", "\"callback\""},
+        {R"({"key":"k","cmd":"c","callback":1.5,"error":2,"origin":"o"})", "\"callback\""},
+        {R"({"key":"k","cmd":"c","callback":1,"error":4294967296,"origin":"o"})", "\"error\""},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2})", "\"origin\""},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","raw":true,"payload":[256]})",
+         "not a byte"},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","raw":true,"payload":{}})",
+         "array of byte values"},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":[]})", "\"options\""},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":{"headers":{"a":1}}})",
+         "header \"a\""},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decode_channel_message(c.text);
+        ASSERT_FALSE(decoded.has_value()) << c.text;
+        EXPECT_NE(decoded.error().message.find(c.expected_error), std::string::npos)
+            << c.text << " -> " << decoded.error().message;
+    }
+}
+
+}  // namespace
+}  // namespace tallowick::shell::bridge

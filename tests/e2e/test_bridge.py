@@ -1,0 +1,333 @@
+"""The bridge in the real window: what the trading pages can call and what they get back,
+what other documents get, the checks that keep everyone else out, the fallback to the
+message channel, the close request held for a listening page, and drag regions."""
+
+import json
+import unittest
+
+from harness import SETTINGS, App, Page, TradingServer, html, wait_until
+
+# Waits for a predicate inside the page (the page's own clock, bounded).
+UNTIL = """
+function until(predicate, what) {
+  return new Promise((resolve, reject) => {
+    const start = Date.now();
+    (function poll() {
+      if (predicate()) return resolve();
+      if (Date.now() - start > 20000) return reject(new Error('timed out waiting for ' + what));
+      setTimeout(poll, 10);
+    })();
+  });
+}
+"""
+
+# Every function the shell put into the page, as text, and the document's scripts: none
+# may hold something that looks like the launch key (20 Z85 characters in quotes).
+READABLE_SCRIPT_TEXTS = """
+function readableScriptTexts() {
+  const texts = [...document.scripts].map((s) => s.text);
+  const seen = new Set();
+  function collect(value) {
+    if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return;
+    if (seen.has(value)) return;
+    seen.add(value);
+    if (typeof value === 'function') texts.push(Function.prototype.toString.call(value));
+    for (const key of Object.getOwnPropertyNames(value)) {
+      const d = Object.getOwnPropertyDescriptor(value, key);
+      if (d && 'value' in d) collect(d.value);
+    }
+  }
+  for (const name of ['ShellBridge', 'ShellChannel', 'ShellEvents', 'ShellDispatchEvent', 'print',
+                      'fetch']) {
+    collect(window[name]);
+  }
+  return texts;
+}
+"""
+
+TRADING_PAGE = html(UNTIL + READABLE_SCRIPT_TEXTS + """
+const warnings = [];
+const errors = [];
+const originalWarn = console.warn, originalError = console.error;
+console.warn = (...args) => { warnings.push(args.join(' ')); originalWarn(...args); };
+console.error = (...args) => { errors.push(args.join(' ')); originalError(...args); };
+
+(async () => {
+  const call = (cmd, args) => ShellBridge.call(cmd, args);
+  const r = {};
+  r.name = await call('plugin:app|name');
+  r.version = await call('plugin:app|version');
+  r.identifier = await call('plugin:app|identifier');
+  r.join = await call('plugin:path|join', {paths: ['/a', 'b', '../c']});
+  r.appData = await call('plugin:path|resolve_directory', {directory: 'AppData'});
+  r.extname = await call('plugin:path|extname', {path: 'report.tar.gz'});
+  r.marker = window.isTallowickShell;
+  try { window.isTallowickShell = false; } catch (e) {}
+  r.markerAfterWrite = window.isTallowickShell;
+  r.enumerable = Object.keys(window).includes('ShellBridge') ||
+      Object.prototype.propertyIsEnumerable.call(window, 'ShellBridge');
+  r.metadata = ShellBridge.metadata;
+  r.separators = ShellBridge.extensionData.path;
+  r.fileUrl = ShellBridge.fileUrl('/tmp/a b');
+
+  // An event the page emits reaches its own listener.
+  const seen = [];
+  const handler = ShellBridge.registerCallback((event) => seen.push(event));
+  r.listenerId = await call('plugin:event|listen',
+                            {event: 'ping', target: {kind: 'any'}, handler});
+  await call('plugin:event|emit', {event: 'ping', payload: {n: 1}});
+  await until(() => seen.length === 1, 'the ping event');
+  r.event = seen[0];
+
+  r.print = await window.print().then(() => 'resolved', (error) => error);
+  r.save = await call('save').then(() => 'resolved', (error) => error);
+  r.setTitle = await call('plugin:window|set_title', {title: 'x'}).then(() => 'resolved', (e) => e);
+  r.unknownGroup = await call('plugin:unknown|anything').then(() => 'resolved', (e) => e);
+
+  // Messages straight to the channel with no key or a guessed one, and a call to the
+  // call scheme with a guessed key, run nothing: a listener of 'leak' hears nothing,
+  // while the next real call's event arrives.
+  const leak = ShellBridge.registerCallback((event) => seen.push(event));
+  await call('plugin:event|listen', {event: 'leak', handler: leak});
+  await call('plugin:event|listen', {event: 'after', handler: leak});
+  for (const key of [undefined, '', 'guessguessguessguess']) {
+    window.webkit.messageHandlers.shell.postMessage(JSON.stringify({
+      cmd: 'plugin:event|emit', callback: 1, error: 2, payload: {event: 'leak'}, key,
+      origin: location.origin}));
+  }
+  r.guessedSchemeCall = await fetch('tallowick-bridge://localhost/plugin%3Aevent%7Cemit', {
+      method: 'POST', body: JSON.stringify({event: 'leak'}),
+      headers: {'Content-Type': 'application/json', 'Tallowick-Callback': '1',
+                'Tallowick-Error': '2', 'Tallowick-Launch-Key': 'guessguessguessguess'}})
+    .then((response) => 'answered ' + response.status, () => 'failed');
+
+  // A sub-frame has no bridge; what it posts to the channel is dropped.
+  const frame = document.createElement('iframe');
+  const frameInfo = new Promise((resolve) => addEventListener('message', (e) => resolve(e.data)));
+  frame.src = '/frame';
+  document.body.appendChild(frame);
+  r.frame = await frameInfo;
+
+  await call('plugin:event|emit', {event: 'after'});
+  await until(() => seen.some((e) => e.event === 'after'), 'the after event');
+  r.eventsAfterGuesses = seen.slice(1).map((e) => e.event);
+
+  // A malformed message is answered with a console error, nothing else.
+  window.webkit.messageHandlers.shell.postMessage('not a bridge message');
+  await until(() => errors.length > 0, 'a console error');
+  r.errors = errors;
+  r.warnings = warnings;
+
+  r.keyLike = readableScriptTexts().filter(
+      (t) => /["'`][0-9a-zA-Z.\\-:+=^!\\/*?&<>()\\[\\]{}@%$#]{20}["'`]/.test(t));
+  report('results', r);
+})().catch((error) => report('results', {failed: String(error)}));
+""")
+
+FRAME_PAGE = html("""
+(async () => {
+  const info = {bridge: typeof window.ShellBridge, marker: typeof window.isTallowickShell};
+  const channel = window.webkit && window.webkit.messageHandlers &&
+      window.webkit.messageHandlers.shell;
+  if (channel) {
+    channel.postMessage(JSON.stringify({cmd: 'plugin:event|emit', callback: 1, error: 2,
+        payload: {event: 'leak'}, key: 'guessguessguessguess', origin: location.origin}));
+  }
+  info.channel = Boolean(channel);
+  parent.postMessage(info, '*');
+})();
+""")
+
+
+class TradingPagesCallTheShell(unittest.TestCase):
+    def test_calls_events_refusals_and_keys(self):
+        with App(pages={"/": TRADING_PAGE, "/frame": FRAME_PAGE}) as app:
+            r = app.wait_report("results")
+            self.assertNotIn("failed", r, r)
+            self.assertEqual((r["name"], r["version"], r["identifier"]),
+                             ("Tallowick", "0.1.0", "com.tallowick.desktop"))
+            self.assertEqual(r["join"], "/a/c")
+            self.assertEqual(r["appData"],
+                             str(app.session.data_dir / "com.tallowick.desktop"))
+            self.assertEqual(r["extname"], ".gz")
+            self.assertIs(r["marker"], True)
+            self.assertIs(r["markerAfterWrite"], True)
+            self.assertIs(r["enumerable"], False)
+            self.assertEqual(r["metadata"], {"window": {"label": "main"},
+                                             "webview": {"label": "main", "windowLabel": "main"}})
+            self.assertEqual(r["separators"], {"separator": "/", "delimiter": ":"})
+            self.assertEqual(r["fileUrl"], "tallowick-file://localhost/%2Ftmp%2Fa%20b")
+            self.assertEqual(r["event"], {"event": "ping", "id": r["listenerId"],
+                                          "payload": {"n": 1}})
+            self.assertEqual(r["print"], "Command plugin:webview|print not allowed by ACL")
+            self.assertEqual(r["save"], "Command save not found")
+            self.assertEqual(r["setTitle"], "Command plugin:window|set_title not allowed by ACL")
+            self.assertEqual(r["unknownGroup"],
+                             "Command plugin:unknown|anything not allowed by ACL")
+            self.assertEqual(r["guessedSchemeCall"], "failed")
+            self.assertEqual(r["frame"], {"bridge": "undefined", "marker": "undefined",
+                                          "channel": True})
+            self.assertEqual(r["eventsAfterGuesses"], ["after"])
+            self.assertEqual(len(r["errors"]), 1, r["errors"])
+            self.assertIn("malformed bridge message", r["errors"][0])
+            self.assertEqual(r["warnings"], [], "every call went over the call scheme")
+            self.assertEqual(r["keyLike"], [])
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+OTHER_ORIGIN_PAGE = html("""
+(async () => {
+  const r = {bridge: typeof window.ShellBridge, marker: window.isTallowickShell};
+  for (const cmd of ['plugin:app|name', 'plugin:event|emit', 'plugin:path|join', 'save']) {
+    r[cmd] = await ShellBridge.call(cmd, {event: 'x', paths: []})
+        .then(() => 'resolved', (error) => error);
+  }
+  report('other-origin', r);
+})();
+""")
+
+
+class OtherOriginsAreRefused(unittest.TestCase):
+    def test_a_document_of_another_origin_has_the_bridge_but_no_access(self):
+        other_port = SETTINGS["port"] + 1
+        other_origin = f"https://{SETTINGS['host']}:{other_port}"
+        start = html(f"report('start', true).then(() => {{ location.href = "
+                     f"{json.dumps(other_origin + '/')}; }});")
+        with TradingServer({"/": OTHER_ORIGIN_PAGE}, port=other_port) as other, \
+                App(pages={"/": start}) as app:
+            app.wait_report("start")
+            r = other.wait_report("other-origin")
+            self.assertEqual(r["bridge"], "object")
+            self.assertIs(r["marker"], True)
+            for cmd in ["plugin:app|name", "plugin:event|emit", "plugin:path|join"]:
+                self.assertEqual(r[cmd], f"Command {cmd} not allowed by ACL")
+            self.assertEqual(r["save"], "Command save not found")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+CSP_PAGE = html(UNTIL + """
+const warnings = [];
+const violations = [];
+const originalWarn = console.warn;
+console.warn = (...args) => { warnings.push(args.join(' ')); originalWarn(...args); };
+document.addEventListener('securitypolicyviolation', (e) => violations.push(e.blockedURI));
+(async () => {
+  const names = [];
+  for (let i = 0; i < 3; ++i) {
+    names.push(await ShellBridge.call('plugin:app|name'));
+    if (i === 0) report('warnings after the first call', warnings.length);
+  }
+  const bytes = await ShellBridge.call('plugin:app|version', new Uint8Array([1, 2]))
+      .then(() => 'resolved', (error) => error);
+  await until(() => violations.length > 0, 'the policy violation event');
+  report('csp', {names, warnings: warnings.length, violations, bytes});
+})().catch((error) => report('csp', {failed: String(error)}));
+""")
+
+
+class ContentSecurityPolicy(unittest.TestCase):
+    def test_blocked_call_scheme_falls_back_to_the_channel_once(self):
+        page = Page(CSP_PAGE, headers=[("Content-Security-Policy", "connect-src 'self'")])
+        with App(pages={"/": page}) as app:
+            self.assertEqual(app.wait_report("warnings after the first call"), 1)
+            r = app.wait_report("csp")
+            self.assertNotIn("failed", r, r)
+            self.assertEqual(r["names"], ["Tallowick"] * 3)
+            self.assertEqual(r["warnings"], 1)
+            self.assertEqual(len(r["violations"]), 1, r["violations"])
+            # Raw bytes travel over the channel too: the operation takes JSON and says so.
+            self.assertEqual(r["bytes"], "app|version takes JSON arguments, not raw bytes")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+CLOSE_PAGE = html("""
+(async () => {
+  let listenerId;
+  const handler = ShellBridge.registerCallback(async (event) => {
+    await report('close-requested', event);
+    ShellEvents.unregisterListener('window-close-requested', listenerId);
+    await ShellBridge.call('plugin:event|unlisten',
+                           {event: 'window-close-requested', listenerId});
+    report('unlistened', true);
+  });
+  listenerId = await ShellBridge.call('plugin:event|listen', {
+      event: 'window-close-requested', target: {kind: 'window', label: 'main'}, handler});
+  report('listening', listenerId);
+})();
+""")
+
+
+class CloseRequest(unittest.TestCase):
+    def test_a_listening_page_holds_the_close_until_it_unlistens(self):
+        with App(pages={"/": CLOSE_PAGE}) as app:
+            listener = app.wait_report("listening")
+            app.request_close()
+            self.assertEqual(app.wait_report("close-requested"),
+                             {"event": "window-close-requested", "id": listener,
+                              "payload": None})
+            app.wait_report("unlistened")
+            self.assertTrue(app.running())
+            self.assertTrue(app.session.visible_windows())
+            app.request_close()
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+    def test_quit_ends_the_program_while_a_page_listens(self):
+        with App(pages={"/": CLOSE_PAGE}) as app:
+            app.wait_report("listening")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+            self.assertEqual(app.server.reports("close-requested"), [])
+
+
+DRAG_PAGE = html("""
+let regionPresses = 0;
+document.getElementById('region').addEventListener('mousedown', () => { regionPresses += 1; });
+document.getElementById('plain').addEventListener('mousedown', () => {
+  report('plain pressed', regionPresses);
+});
+(async () => {
+  const handler = ShellBridge.registerCallback((event) => report('resized', event.payload));
+  await ShellBridge.call('plugin:event|listen', {event: 'window-resized', handler});
+  report('ready', {width: innerWidth, height: innerHeight});
+})();
+""", body="""
+<div id='region' data-shell-drag-region style='position:fixed;left:0;top:0;right:0;height:200px;
+     background:#234'></div>
+<div id='plain' style='position:fixed;left:0;top:300px;right:0;height:200px;background:#432'></div>
+""")
+
+
+class DragRegion(unittest.TestCase):
+    def maximized(self, app) -> bool:
+        state = app.display.run("xprop", "-id", app.window, "_NET_WM_STATE")
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state
+
+    def test_single_press_is_swallowed_and_double_click_toggles_maximised(self):
+        with App(pages={"/": DRAG_PAGE}, window_manager=True) as app:
+            start = app.wait_report("ready")
+            app.click(300, 150)
+            app.click(300, 500)
+            self.assertEqual(app.wait_report("plain pressed"), 0,
+                             "a single press in the drag region reached the page")
+
+            def double_click():
+                app.display.run("xdotool", "mousemove", "--window", app.window, "300", "150",
+                                "click", "--repeat", "2", "--delay", "80", "1")
+
+            double_click()
+            wait_until(lambda: self.maximized(app), 20, "the window to be maximised")
+            grown = app.wait_report("resized")
+            self.assertGreater(grown["width"], start["width"])
+            double_click()
+            wait_until(lambda: not self.maximized(app), 20, "the window to be restored")
+            wait_until(lambda: app.server.reports("resized")[-1]["width"] < grown["width"], 20,
+                       "a resized event back to the normal size")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
