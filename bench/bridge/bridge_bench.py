@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Bridge benchmark: sequential small round trips page -> shell -> page
+(`plugin:app|version`) over the call scheme and over the message channel, each beside the
+engine's bare channel of the same kind answering the same size (bare_channels.c). Runs of
+the program and of the bare program alternate; the report gives microseconds per call
+(medians over runs) and our cost as a ratio.
+
+    ctest --test-dir build -R e2e.prepare          # the test build and certificate
+    cmake --build build --target bare_channels
+    python3 bench/bridge/bridge_bench.py --build-dir build --runs 5 --calls 2000
+
+In the program, the trading page calls over the call scheme, then moves to a page whose
+Content-Security-Policy blocks that scheme, where the calls go over the message channel.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SOURCE_DIR = Path(__file__).resolve().parents[2]
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each program")
+    parser.add_argument("--calls", type=int, default=2000, help="timed calls per channel and run")
+    parser.add_argument("--warm-up", type=int, default=200, help="untimed calls first")
+    return parser.parse_args()
+
+
+ARGUMENTS = parse_arguments()
+SETTINGS_FILE = ARGUMENTS.build_dir.resolve() / "e2e" / "settings.json"
+if not SETTINGS_FILE.exists():
+    sys.exit(f"{SETTINGS_FILE} is missing: configure {ARGUMENTS.build_dir} with tests on")
+os.environ["TALLOWICK_E2E_SETTINGS"] = str(SETTINGS_FILE)
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
+
+import harness  # noqa: E402  (needs the settings above)
+
+# measure(name, once): warm-up calls, then `calls` sequential calls; reports µs per call.
+MEASURE = f"""
+async function measure(name, once) {{
+  for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
+  const start = performance.now();
+  for (let i = 0; i < {ARGUMENTS.calls}; ++i) await once();
+  const microseconds = (performance.now() - start) * 1000 / {ARGUMENTS.calls};
+  await report(name, microseconds);
+}}
+"""
+
+SCHEME_PAGE = harness.html(MEASURE + """
+(async () => {
+  await measure('shell scheme', () => ShellBridge.call('plugin:app|version'));
+  location.href = '/channel';
+})();
+""")
+
+CHANNEL_PAGE = harness.html(MEASURE + """
+(async () => {
+  await ShellBridge.call('plugin:app|version');  // the one call that finds the scheme blocked
+  await measure('shell channel', () => ShellBridge.call('plugin:app|version'));
+  report('done', true);
+})();
+""")
+
+RAW_PAGE = harness.html(MEASURE + """
+const waiting = new Map();
+let next = 1;
+window.rawAnswer = (id, value) => { const resolve = waiting.get(id); waiting.delete(id); resolve(value); };
+function rawScheme() {
+  return fetch('bench-raw://localhost/plugin%3Aapp%7Cversion', {
+    method: 'POST', body: '{}',
+    headers: {'Content-Type': 'application/json', 'Tallowick-Callback': '1',
+              'Tallowick-Error': '2', 'Tallowick-Launch-Key': '01234567890123456789'}})
+    .then((response) => { response.headers.get('Tallowick-Status'); return response.json(); });
+}
+function rawMessage() {
+  return new Promise((resolve) => {
+    const id = next++;
+    waiting.set(id, resolve);
+    window.webkit.messageHandlers.raw.postMessage(String(id));
+  });
+}
+function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
+(async () => {
+  await measure('raw scheme', rawScheme);
+  await measure('raw message + evaluate', rawMessage);
+  await measure('raw message with reply', rawReply);
+  report('done', true);
+})();
+""")
+
+
+def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
+             names: list[str]) -> dict:
+    home = Path(tempfile.mkdtemp(prefix="tallowick-bench-"))
+    runtime = home / ".runtime"
+    runtime.mkdir(mode=0o700)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
+           "XDG_DATA_HOME": str(home / ".local" / "share"),
+           "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
+           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env()}
+    process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    children = {}
+    try:
+        results = {name: server.wait_report(name, timeout=300) for name in names}
+        server.wait_report("done", timeout=60)
+        children = harness.descendants(process.pid)
+        return results
+    finally:
+        harness.stop_process(process)
+        harness.end_processes(children)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main() -> None:
+    tallowick = harness.SETTINGS["builds"]["app"]
+    bare = str(ARGUMENTS.build_dir.resolve() / "bench" / "bridge" / "bare_channels")
+    for path, how in [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
+                      (bare, "cmake --build BUILD --target bare_channels")]:
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing: {how}")
+    origin = harness.SETTINGS["origin"]
+    programs = {
+        "tallowick": ([tallowick], ["shell scheme", "shell channel"]),
+        "bare": ([bare, origin + "/raw", harness.SETTINGS["certificate"]],
+                 ["raw scheme", "raw message + evaluate", "raw message with reply"]),
+    }
+    channel_page = harness.Page(CHANNEL_PAGE,
+                                headers=[("Content-Security-Policy", "connect-src 'self'")])
+    server = harness.TradingServer({"/": SCHEME_PAGE, "/channel": channel_page, "/raw": RAW_PAGE})
+    display = harness.Display()
+    results: dict[str, list[float]] = {}
+    try:
+        for run in range(ARGUMENTS.runs):
+            order = list(programs) if run % 2 == 0 else list(reversed(programs))
+            for name in order:
+                command, names = programs[name]
+                measured = run_once(command, server, display, names)
+                for key, value in measured.items():
+                    results.setdefault(key, []).append(value)
+                print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: " +
+                      ", ".join(f"{k} {v:.0f} µs" for k, v in measured.items()), flush=True)
+    finally:
+        display.close()
+        server.close()
+
+    med = {key: statistics.median(values) for key, values in results.items()}
+    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs, {ARGUMENTS.calls} sequential "
+          "calls each (µs per call):")
+    for key, value in med.items():
+        print(f"  {key:26} {value:8.0f}")
+    print(f"  call scheme:     shell / raw scheme            = "
+          f"{med['shell scheme'] / med['raw scheme']:.2f}")
+    print(f"  message channel: shell / raw message + evaluate = "
+          f"{med['shell channel'] / med['raw message + evaluate']:.2f}")
+
+
+if __name__ == "__main__":
+    main()
