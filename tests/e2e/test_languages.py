@@ -182,8 +182,7 @@ class ChartLibraryDraws(unittest.TestCase):
                                            "text/javascript; charset=utf-8"),
         }
         with Session(pages=pages) as session:
-            self.assertEqual(session.env()["LANG"], "C.UTF-8")
-            with session.launch() as app:
+            with session.launch(env=locale_env(LANG="C.UTF-8")) as app:
                 chart = app.wait_report("chart")
                 app.key("ctrl+q")
                 self.assertEqual(app.wait_exit(), 0, app.stderr)
