@@ -13,6 +13,13 @@ packages="
   python3 openssl dbus
 "
 
+# npm installs a page library for an end-to-end test. A machine that already has npm
+# keeps it (Node.js from another distribution conflicts with Debian's npm package);
+# elsewhere Debian's npm brings Debian's Node.js with it.
+if ! command -v npm >/dev/null 2>&1; then
+  packages="$packages npm"
+fi
+
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

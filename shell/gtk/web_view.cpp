@@ -9,6 +9,7 @@
 #include "gobject_ptr.h"
 #include "navigation.h"
 #include "new_web_view.h"
+#include "preferred_languages.h"
 #include "website_data.h"
 
 namespace tallowick::shell::gtk {
@@ -34,7 +35,11 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
 
     WebKitNetworkSession* session = application_network_session(native, config);
     refuse_downloads(session);
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+    // Pages always see valid language tags, also under the C locale.
+    WebKitWebContext* context = webkit_web_context_get_default();
+    apply_preferred_languages(context);
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                  "network-session", session,
                                                   "user-content-manager", content.get(), nullptr));
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);

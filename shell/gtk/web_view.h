@@ -8,9 +8,9 @@
 
 namespace tallowick::shell::gtk {
 
-// Makes the web view of `options` (its scripts, navigation hook and the application's
-// persistent website data store) and starts loading the start address. Returns a
-// floating widget, ready to be put into a window.
+// Makes the web view of `options` (its scripts, navigation hook, the application's
+// persistent website data store and the user's languages) and starts loading the start
+// address. Returns a floating widget, ready to be put into a window.
 [[nodiscard]] GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
                                          WindowOptions& options);
 
