@@ -8,7 +8,6 @@
 #include "gobject_ptr.h"
 #include "navigation.h"
 #include "new_web_view.h"
-#include "website_data.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -27,12 +26,10 @@ void add_initialization_scripts(WebKitUserContentManager* content,
 
 }  // namespace
 
-GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                           WindowOptions& options) {
+GtkWidget* create_web_view(WebKitNetworkSession* session, WindowOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     add_initialization_scripts(content.get(), options.initialization_scripts);
 
-    WebKitNetworkSession* session = application_network_session(native, config);
     refuse_downloads(session);
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
                                                   "user-content-manager", content.get(), nullptr));

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
-#include "native_app.h"
-#include "product_config.h"
 #include "window_builder.h"
 
 namespace tallowick::shell::gtk {
 
-// Makes the web view of `options` (its scripts, navigation hook and the application's
-// persistent website data store) and starts loading the start address. Returns a
-// floating widget, ready to be put into a window.
-[[nodiscard]] GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                                         WindowOptions& options);
+// Makes the web view of `options` (its scripts and navigation hook) in `session` (the
+// application's persistent website data store, website_data.h) and starts loading the
+// start address. Returns a floating widget, ready to be put into a window.
+[[nodiscard]] GtkWidget* create_web_view(WebKitNetworkSession* session, WindowOptions& options);
 
 }  // namespace tallowick::shell::gtk
