@@ -18,17 +18,13 @@ namespace {
 // Deeper than the web engine's own layout will ever go; a bound on open descriptors.
 constexpr int kMaxDepth = 32;
 
-std::string describe_errno(int error) {
-    return std::generic_category().message(error);
-}
+std::string describe_errno(int error) { return std::generic_category().message(error); }
 
 std::unexpected<ShellError> fail(std::string message) {
     return std::unexpected(ShellError{std::move(message)});
 }
 
-std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Owns one descriptor.
 class Descriptor {
@@ -78,8 +74,7 @@ bool make_new_entries_private(int directory) {
         put(entry.permissions, 2);
         put(kUndefinedId, 4);
     }
-    return ::fsetxattr(directory, "system.posix_acl_default", buffer.data(), buffer.size(), 0) ==
-           0;
+    return ::fsetxattr(directory, "system.posix_acl_default", buffer.data(), buffer.size(), 0) == 0;
 #else
     static_cast<void>(directory);
     return false;
@@ -242,7 +237,8 @@ std::expected<PrivateDirectory, ShellError> make_private_directory(const std::st
         struct stat status {};
         if (::fstatat(parent_fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(status.st_mode)) {
-                return fail(quoted(path) + " is a symbolic link, not a directory: it is not "
+                return fail(quoted(path) +
+                            " is a symbolic link, not a directory: it is not "
                             "followed, so that the website data is kept only in a directory "
                             "of the user's own");
             }
@@ -262,12 +258,13 @@ std::expected<PrivateDirectory, ShellError> make_private_directory(const std::st
     // A new directory gets 0700 exactly, which the umask may have cut; one found is
     // tightened.
     const bool made_private =
-        result.created ? (status.st_mode & 07777) == S_IRWXU || ::fchmod(directory.get(), S_IRWXU) == 0
-                       : tighten_open(directory.get(), status,
-                                      private_mode(status.st_mode, EntryKind::directory), result);
+        result.created
+            ? (status.st_mode & 07777) == S_IRWXU || ::fchmod(directory.get(), S_IRWXU) == 0
+            : tighten_open(directory.get(), status,
+                           private_mode(status.st_mode, EntryKind::directory), result);
     if (!made_private) {
-        return fail("cannot make the directory " + quoted(path) + " private: " +
-                    describe_errno(errno));
+        return fail("cannot make the directory " + quoted(path) +
+                    " private: " + describe_errno(errno));
     }
 
     // 3. and 4. Everything inside, then what comes later.

@@ -28,8 +28,8 @@ enum class EntryKind : std::uint8_t { directory, other };
 
 // What make_private_directory did.
 struct PrivateDirectory {
-    bool created = false;        // the directory did not exist before
-    std::size_t tightened = 0;   // entries whose modes were tightened, the directory included
+    bool created = false;       // the directory did not exist before
+    std::size_t tightened = 0;  // entries whose modes were tightened, the directory included
     // Whether entries made inside from now on get private modes by themselves, whatever the
     // umask of the process that makes them (the file system supports inherited access
     // control lists). Where it is false, the directory's own mode still keeps everyone
@@ -62,6 +62,6 @@ struct PrivateDirectory {
 // as it is, content and all). A database engine that finds the empty file uses it as an
 // empty database, and gives its journals the database file's mode.
 [[nodiscard]] std::expected<void, ShellError> make_private_file(const std::string& directory,
-                                                              std::string_view name);
+                                                                std::string_view name);
 
 }  // namespace tallowick::shell

@@ -4,11 +4,10 @@
 
 #include "background_opener.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +43,8 @@ std::vector<pid_t> zombie_children() {
         char state = 0;
         int parent = 0;
         if (std::sscanf(stat.c_str() + end_of_name + 1, " %c %d", &state, &parent) != 2) continue;
-        if (parent == getpid() && state == 'Z') zombies.push_back(std::stoi(entry.path().filename()));
+        if (parent == getpid() && state == 'Z')
+            zombies.push_back(std::stoi(entry.path().filename()));
     }
     return zombies;
 }
@@ -94,9 +94,7 @@ struct OutcomeCase {
     bool started;
 };
 
-void PrintTo(const OutcomeCase& row, std::ostream* out) {
-    *out << row.name;
-}
+void PrintTo(const OutcomeCase& row, std::ostream* out) { *out << row.name; }
 
 class BackgroundOpenerOutcome : public testing::TestWithParam<OutcomeCase> {
 protected:
@@ -109,11 +107,15 @@ TEST_P(BackgroundOpenerOutcome, ReportsHowTheHandOffEnded) {
     std::string program;
     switch (row.file) {
         case OpenerFile::script:
-            program = dir_.script("opener", "echo ran > '" + dir_.file("ran") + "'\n" +
-                                                row.script_body, row.mode);
+            program = dir_.script(
+                "opener", "echo ran > '" + dir_.file("ran") + "'\n" + row.script_body, row.mode);
             break;
-        case OpenerFile::missing: program = dir_.file("opener"); break;
-        case OpenerFile::relative_path: program = "relative/opener"; break;
+        case OpenerFile::missing:
+            program = dir_.file("opener");
+            break;
+        case OpenerFile::relative_path:
+            program = "relative/opener";
+            break;
     }
     const BackgroundOpener opener(program, log_.report());
 
@@ -184,7 +186,8 @@ TEST(BackgroundOpener, RunsManyOpenersAtOnceAndReapsEveryOne) {
     dir.release();
     const auto outcomes = log.wait_for(kCount);
     ASSERT_EQ(outcomes.size(), std::size_t{kCount});
-    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
+    for (const auto& outcome : outcomes)
+        EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     auto calls = dir.calls();
     std::sort(calls.begin(), calls.end());
     std::sort(expected.begin(), expected.end());

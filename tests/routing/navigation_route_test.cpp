@@ -20,9 +20,7 @@ struct RouteCase {
     const char* address;  // for the opener; "" unless cancel_and_open
 };
 
-void PrintTo(const RouteCase& row, std::ostream* out) {
-    *out << row.target;
-}
+void PrintTo(const RouteCase& row, std::ostream* out) { *out << row.target; }
 
 class RouteNavigation : public testing::TestWithParam<RouteCase> {};
 

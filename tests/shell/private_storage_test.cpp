@@ -4,10 +4,9 @@
 #include "private_storage.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +29,7 @@ struct ModeCase {
     mode_t expected;
 };
 
-void PrintTo(const ModeCase& row, std::ostream* out) {
-    *out << row.name;
-}
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
 
 class PrivateMode : public testing::TestWithParam<ModeCase> {};
 
@@ -76,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrivateMode, testing::ValuesIn(kModeCases),
 
 mode_t mode_of(const fs::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("no such entry: " + path.string());
+    if (::lstat(path.c_str(), &status) != 0)
+        throw std::runtime_error("no such entry: " + path.string());
     return status.st_mode & 07777;
 }
 
@@ -116,7 +114,8 @@ public:
         ::chmod(path.c_str(), mode);
         return path;
     }
-    fs::path file(const fs::path& relative, mode_t mode, const std::string& content = "data") const {
+    fs::path file(const fs::path& relative, mode_t mode,
+                  const std::string& content = "data") const {
         const fs::path path = path_ / relative;
         std::ofstream(path) << content;
         ::chmod(path.c_str(), mode);
@@ -257,9 +256,7 @@ struct RefusalCase {
     const char* message_part;
 };
 
-void PrintTo(const RefusalCase& row, std::ostream* out) {
-    *out << row.name;
-}
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
 
 class MakePrivateDirectoryRefuses : public testing::TestWithParam<RefusalCase> {};
 

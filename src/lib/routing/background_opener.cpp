@@ -48,21 +48,21 @@ std::expected<pid_t, OpenError> BackgroundOpener::open(std::string_view address)
     //    started (-1), through `started`.
     std::promise<pid_t> started;
     try {
-        std::thread waiter([child = started.get_future(), opener = opener_,
-                            report = report_]() mutable noexcept {
-            try {
-                const pid_t pid = child.get();
-                if (pid > 0) deliver(*report, reap(pid, opener));
-            } catch (...) {
-                // Only a broken promise could land here, and `open` keeps every promise.
-            }
-        });
+        std::thread waiter(
+            [child = started.get_future(), opener = opener_, report = report_]() mutable noexcept {
+                try {
+                    const pid_t pid = child.get();
+                    if (pid > 0) deliver(*report, reap(pid, opener));
+                } catch (...) {
+                    // Only a broken promise could land here, and `open` keeps every promise.
+                }
+            });
         pthread_setname_np(waiter.native_handle(), kWaiterThreadName);
         waiter.detach();
     } catch (const std::system_error& error) {
-        const OpenError failure{OpenError::Kind::start_failed,
-                                "could not make a thread to wait for " + opener_ + ": " +
-                                    error.code().message()};
+        const OpenError failure{
+            OpenError::Kind::start_failed,
+            "could not make a thread to wait for " + opener_ + ": " + error.code().message()};
         deliver(*report_, std::unexpected(failure));
         return std::unexpected(failure);
     }

@@ -193,9 +193,8 @@ OpenOutcome open_externally(std::string_view address, std::string_view opener) {
     int status = 0;
     while (waitpid(*child, &status, 0) == -1) {
         if (errno != EINTR) {
-            return fail(OpenError::Kind::wait_failed, "could not wait for " +
-                                                          std::string(opener) + ": " +
-                                                          describe_errno(errno));
+            return fail(OpenError::Kind::wait_failed,
+                        "could not wait for " + std::string(opener) + ": " + describe_errno(errno));
         }
     }
 
