@@ -10,7 +10,6 @@
 #include "navigation.h"
 #include "new_web_view.h"
 #include "preferred_languages.h"
-#include "website_data.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -30,10 +29,9 @@ void add_initialization_scripts(WebKitUserContentManager* content,
 }  // namespace
 
 GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                           WindowOptions& options) {
+                           WebKitNetworkSession* session, WindowOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
 
-    WebKitNetworkSession* session = application_network_session(native, config);
     refuse_downloads(session);
     // Pages always see valid language tags, also under the C locale.
     WebKitWebContext* context = webkit_web_context_get_default();

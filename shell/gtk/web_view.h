@@ -1,17 +1,17 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
-#include "native_app.h"
-#include "product_config.h"
 #include "window_builder.h"
 
 namespace tallowick::shell::gtk {
 
-// Makes the web view of `options` (its scripts, navigation hook, the application's
-// persistent website data store and the user's languages) and starts loading the start
-// address. Returns a floating widget, ready to be put into a window.
+// Makes the web view of `options` (the shell's page environment, its scripts, navigation
+// hook and the user's languages) in `session` (the application's persistent website data
+// store, website_data.h) and starts loading the start address. Returns a floating widget,
+// ready to be put into a window.
 [[nodiscard]] GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
-                                         WindowOptions& options);
+                                         WebKitNetworkSession* session, WindowOptions& options);
 
 }  // namespace tallowick::shell::gtk

@@ -1,8 +1,11 @@
 #include "website_data.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "build_settings.h"
+#include "private_storage.h"
 #if TALLOWICK_HAS_TEST_CERTIFICATE
 #include "test_tls.h"
 #endif
@@ -10,27 +13,53 @@
 namespace tallowick::shell::gtk {
 namespace {
 
+constexpr char kCookieFile[] = "cookies.sqlite";
+
 // "<base>/<identifier>". The identifier has been checked to be a valid application
 // identifier, so it is one path component.
 [[nodiscard]] GCharPtr application_directory(const char* base, const std::string& identifier) {
     return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr));
 }
 
+// Entries that stay as they were still lie behind the private directory; say so and go on.
+void report_problems(const PrivateDirectory& made) {
+    for (const std::string& problem : made.problems) {
+        const std::string line = "could not make website data private: " + problem + "\n";
+        static_cast<void>(::write(STDERR_FILENO, line.data(), line.size()));
+    }
+}
+
 }  // namespace
 
-WebKitNetworkSession* application_network_session(port::NativeApp& native,
-                                                  const ProductConfig& config) {
+std::expected<WebKitNetworkSession*, ShellError> application_network_session(
+    port::NativeApp& native, const ProductConfig& config) {
     if (native.network_session) return native.network_session.get();
 
+    // The directories first: the engine's processes write into them with their own umask.
     GCharPtr data_directory = application_directory(g_get_user_data_dir(), config.identifier);
     GCharPtr cache_directory = application_directory(g_get_user_cache_dir(), config.identifier);
+    for (const char* directory : {data_directory.get(), cache_directory.get()}) {
+        auto made = make_private_directory(directory);
+        if (!made) {
+            return std::unexpected(
+                ShellError{"the website data cannot be kept private: " + made.error().message});
+        }
+        report_problems(*made);
+    }
+    // The cookie database, made before the engine opens it, so that it and its journals
+    // are private even where new entries do not become private by themselves.
+    if (auto made = make_private_file(data_directory.get(), kCookieFile); !made) {
+        return std::unexpected(
+            ShellError{"the website data cannot be kept private: " + made.error().message});
+    }
+
     native.network_session.reset(
         webkit_network_session_new(data_directory.get(), cache_directory.get()));
     WebKitNetworkSession* session = native.network_session.get();
 
     // The session keeps local storage and IndexedDB on its own, but cookies only in memory
     // unless told where to store them; set before the first load.
-    GCharPtr cookie_file(g_build_filename(data_directory.get(), "cookies.sqlite", nullptr));
+    GCharPtr cookie_file(g_build_filename(data_directory.get(), kCookieFile, nullptr));
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
                                                  cookie_file.get(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

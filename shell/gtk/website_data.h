@@ -2,16 +2,20 @@
 
 #include <webkit/webkit.h>
 
+#include <expected>
+
 #include "native_app.h"
 #include "product_config.h"
+#include "shell_error.h"
 
 namespace tallowick::shell::gtk {
 
 // The application's persistent website data store: a network session whose data (local
 // storage, IndexedDB, cookies...) lives in the application's data directory, and its
-// cache in the application's cache directory, so a login survives restarts. Made on the
-// first call; every web view shares it.
-[[nodiscard]] WebKitNetworkSession* application_network_session(port::NativeApp& native,
-                                                                const ProductConfig& config);
+// cache in the application's cache directory, so a login survives restarts. Both
+// directories are made private (shell/core/private_storage.h) before the session exists;
+// without that there is no session. Made on the first call; every web view shares it.
+[[nodiscard]] std::expected<WebKitNetworkSession*, ShellError> application_network_session(
+    port::NativeApp& native, const ProductConfig& config);
 
 }  // namespace tallowick::shell::gtk

@@ -10,6 +10,7 @@
 #include "native_app.h"
 #include "port.h"
 #include "web_view.h"
+#include "website_data.h"
 #include "window_events.h"
 
 namespace tallowick::shell::port {
@@ -85,6 +86,9 @@ void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 
 std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options) {
     NativeApp& native = app.native();
+    // The website data store first: without private storage for it there is no window.
+    auto session = gtk::application_network_session(native, app.config());
+    if (!session) return std::unexpected(std::move(session.error()));
     install_title_bar_styles(native);
 
     GtkWidget* window_widget = gtk_application_window_new(native.application);
@@ -93,7 +97,7 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
     gtk_window_set_resizable(window, options.resizable);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
 
-    GtkWidget* web_view = gtk::create_web_view(native, app.config(), options);
+    GtkWidget* web_view = gtk::create_web_view(native, app.config(), *session, options);
     GtkWidget* content = attach_title_bar(window, create_title_bar(options.title_bar), web_view,
                                           options.title_bar);
     gtk_window_set_child(window, content);

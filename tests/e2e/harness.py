@@ -443,28 +443,78 @@ class SessionBus:
 
 class UrlOpener:
     """The test build's URL opener records the arguments of each call, one JSON list per
-    line, and exits with the status the test chose (0 unless set)."""
+    line, stays as long as the test chose (not at all unless set), records the call
+    again as ended, and exits with the status the test chose (0 unless set)."""
+
+    NAME = "url-opener"  # its process name (the kernel's "comm")
 
     def __init__(self):
         self.record = Path(SETTINGS["opener"]["record"])
+        self.ended_record = Path(SETTINGS["opener"]["ended"])
         self.status_file = Path(SETTINGS["opener"]["status"])
+        self.sleep_file = Path(SETTINGS["opener"]["sleep"])
+        self.wake_file = Path(SETTINGS["opener"]["wake"])
         self.reset()
 
     def reset(self) -> None:
-        self.record.unlink(missing_ok=True)
-        self.status_file.unlink(missing_ok=True)
+        """Forgets every call, and wakes any opener that still stays."""
+        self.wake_file.touch()
+        for path in (self.record, self.ended_record, self.status_file, self.sleep_file):
+            path.unlink(missing_ok=True)
 
     def set_status(self, status: int) -> None:
         self.status_file.write_text(str(status), encoding="ascii")
 
-    def calls(self) -> list[list[str]]:
-        if not self.record.exists():
+    def set_sleep(self, seconds: float) -> None:
+        """Openers started from now on stay `seconds` (or until wake())."""
+        self.wake_file.unlink(missing_ok=True)
+        self.sleep_file.write_text(str(seconds), encoding="ascii")
+
+    def wake(self) -> None:
+        """Lets every staying opener end now."""
+        self.wake_file.touch()
+
+    @staticmethod
+    def _read(path: Path) -> list[list[str]]:
+        if not path.exists():
             return []
-        return [json.loads(line) for line in self.record.read_text("utf-8").splitlines()]
+        # A line being written has no newline yet.
+        return [json.loads(line) for line in path.read_text("utf-8").split("\n")[:-1]]
+
+    def calls(self) -> list[list[str]]:
+        return self._read(self.record)
+
+    def ended(self) -> list[list[str]]:
+        """The calls whose opener has ended (as far as the opener itself goes)."""
+        return self._read(self.ended_record)
 
     def wait_calls(self, count: int, timeout: float = DEFAULT_TIMEOUT) -> list[list[str]]:
         return wait_until(lambda: (c := self.calls()) and len(c) >= count and c, timeout,
                           f"{count} call(s) of the URL opener")
+
+    def processes(self, app: "App") -> dict[int, str]:
+        """The openers below `app`'s process, running or ended but not yet reaped, with
+        their states (R, S, Z...)."""
+        found = {}
+        for pid in descendants(app.process.pid):
+            try:
+                with open(f"/proc/{pid}/stat", encoding="utf-8") as file:
+                    stat = file.read()
+            except OSError:
+                continue
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            if name == self.NAME:
+                found[pid] = stat.rsplit(")", 1)[1].split()[0]
+        return found
+
+    def assert_none_started(self, app: "App") -> None:
+        """Fails if an opener was started by `app` before this call. Openers are
+        started, not waited for: one that was started is either still there (running, or
+        ended and not yet reaped) or has ended, and then it had written its record."""
+        if self.processes(app):
+            raise HarnessError(f"a URL opener is running: {self.processes(app)}")
+        if self.calls():
+            raise HarnessError(f"the URL opener was called: {self.calls()}")
 
 
 # --- The application -----------------------------------------------------------------------

@@ -42,7 +42,10 @@ endforeach()
 # --- The URL-opener stand-in ---
 set(opener_dir ${E2E_DIR}/opener)
 set(RECORD ${opener_dir}/record.jsonl)
+set(ENDED ${opener_dir}/ended.jsonl)
 set(STATUS ${opener_dir}/status)
+set(SLEEP ${opener_dir}/sleep)
+set(WAKE ${opener_dir}/wake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/url_opener.py.in ${opener_dir}/url-opener @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

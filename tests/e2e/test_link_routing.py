@@ -12,7 +12,7 @@ import stat
 import unittest
 from pathlib import Path
 
-from harness import SETTINGS, Page
+from harness import DEFAULT_TIMEOUT, SETTINGS, Page, wait_until
 from link_routing_fixture import ORIGIN, FULL_PAGE, RoutingSession, click_middle, driven_page
 
 # The page's state as a test compares it before and after: the document's address, its
@@ -86,7 +86,7 @@ class RoutingCase(unittest.TestCase):
     def settle(self):
         """Moves the window to a fresh page. The engine decides navigations in the order
         the page starts them, so once this page is up every earlier decision has been
-        made (and every hand-off to the opener has returned)."""
+        made (and every opener a decision called for has been started)."""
         self.open("/settled")
 
     def started_since(self, count: int) -> list[str]:
@@ -153,7 +153,7 @@ class OutsideSitesGoToTheOpener(RoutingCase):
 
     def test_first_load_starts_no_opener(self):
         self.assertEqual(self.channel.started()[0], ORIGIN + "/")
-        self.assertEqual(self.opener.calls(), [])
+        self.opener.assert_none_started(self.app)
         self.assert_nothing_else_happened()
 
     def test_the_opener_gets_the_address_once_and_the_page_stays(self):
@@ -232,7 +232,10 @@ class OpenerFailures(RoutingCase):
         self.assertEqual(page.run(STATE), before)
 
         self.settle()
-        self.assertEqual(self.opener.calls(), expected_calls)
+        if expected_calls:
+            self.assertEqual(self.opener.calls(), expected_calls)
+        else:
+            self.opener.assert_none_started(self.app)
         self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
         self.assert_nothing_else_happened()
 
@@ -245,6 +248,90 @@ class OpenerFailures(RoutingCase):
     def test_opener_not_executable(self):
         # No execute bit at all: not even root may run it.
         self.check_cancelled(self.make_opener_unexecutable, [])
+
+
+class NonWebAddressesOfOutsideSitesGoNowhere(RoutingCase):
+    """An outside host under any scheme but http and https: the opener would hand the
+    address to a file manager (a network share), a file-transfer program or whatever
+    claims the scheme. The navigation is cancelled, nothing starts, the page stays."""
+
+    CASES = [
+        ("file share", "file://x.com/etc/passwd"),
+        ("ftp", "ftp://x.com/"),
+        ("smb share", "smb://x.com/s"),
+        ("custom scheme", "foo://x.com/"),
+    ]
+
+    def test_link_starts_no_opener_and_the_page_stays(self):
+        for name, href in self.CASES:
+            with self.subTest(name):
+                self.opener.reset()
+                self.mark()
+                path = "/case/non-web/" + name.replace(" ", "-")
+                self.session.server.pages[path] = driven_page(
+                    NOTE_FIELD + full_page_link(f"href='{href}'"))
+                page = self.open(path, SET_STATE)
+                before = page.run(STATE)
+                documents = len(self.channel.started())
+
+                click_middle(self.app)
+                self.assertEqual(page.wait_report("click"),
+                                 {"target": "link", "defaultPrevented": False})
+                self.assertEqual(page.run(STATE), before)
+
+                self.settle()
+                self.opener.assert_none_started(self.app)
+                self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
+                self.assert_nothing_else_happened()
+
+
+class SlowOpenersDoNotHoldTheWindow(RoutingCase):
+    """An opener that runs the browser in the foreground stays until the browser is
+    closed. Meanwhile the window goes on: the page's timers run, and a second outside
+    link starts a second opener. Each opener is reaped once it ends."""
+
+    FIRST = "https://x.com/first"
+    SECOND = "https://docs.pursa.io/second"
+
+    def ticks(self, page) -> int:
+        return page.run("window.ticks")
+
+    def test_a_second_link_starts_a_second_opener_while_the_first_stays(self):
+        # Both stay until the test wakes them (the bound only keeps a failed run short).
+        self.opener.set_sleep(120)
+        self.addCleanup(self.opener.wake)
+        path = "/case/slow-opener"
+        self.session.server.pages[path] = driven_page(
+            NOTE_FIELD + full_page_link(f"href='{self.FIRST}'"),
+            "window.ticks = 0; setInterval(() => { window.ticks += 1; }, 50);")
+        page = self.open(path, SET_STATE)
+        before = page.run(STATE)
+
+        click_middle(self.app)
+        self.assertEqual(self.opener.wait_calls(1), [[self.FIRST]])
+        # The page's timers go on while the first opener stays.
+        ticks = self.ticks(page)
+        wait_until(lambda: self.ticks(page) >= ticks + 5, DEFAULT_TIMEOUT,
+                   "the page's timer to go on")
+
+        # A second outside link, clicked as a person would: the window takes the click
+        # and decides it while the first opener still stays.
+        page.run(f"document.getElementById('link').href = {json.dumps(self.SECOND)}")
+        click_middle(self.app)
+        self.assertEqual(self.opener.wait_calls(2), [[self.FIRST], [self.SECOND]])
+        self.assertEqual(self.opener.ended(), [], "both openers still stay")
+        self.assertEqual(len(self.opener.processes(self.app)), 2)
+        self.assertEqual(page.run(STATE), before)
+
+        # Once they end, both are reaped: no process is left, not even a zombie.
+        self.opener.wake()
+        wait_until(lambda: len(self.opener.ended()) == 2, DEFAULT_TIMEOUT,
+                   "both openers to end")
+        wait_until(lambda: not self.opener.processes(self.app), DEFAULT_TIMEOUT,
+                   "both openers to be reaped")
+        self.settle()
+        self.assertEqual(self.opener.calls(), [[self.FIRST], [self.SECOND]])
+        self.assert_nothing_else_happened()
 
 
 class BlankLinksLoadInTheWindow(RoutingCase):
@@ -281,7 +368,7 @@ class BlankLinksLoadInTheWindow(RoutingCase):
                 self.assertEqual(loaded.run("window.top === window && window.opener === null"),
                                  True)
                 self.assertEqual(self.started_since(documents), [expected])
-                self.assertEqual(self.opener.calls(), [])
+                self.opener.assert_none_started(self.app)
                 self.assert_nothing_else_happened()
 
     def test_blank_link_with_an_empty_href_reloads_the_page_in_place(self):
@@ -294,7 +381,7 @@ class BlankLinksLoadInTheWindow(RoutingCase):
         type(self).current = reloaded
         self.assertEqual(reloaded.href, ORIGIN + path)
         self.assertNotEqual(reloaded.token, page.token)
-        self.assertEqual(self.opener.calls(), [])
+        self.opener.assert_none_started(self.app)
 
 
 class LinksThePageScriptLeavesAlone(RoutingCase):
@@ -340,7 +427,7 @@ class LinksThePageScriptLeavesAlone(RoutingCase):
                     self.settle()
                     self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
                 self.assertEqual(self.session.server.requests_for("/untouched"), [])
-                self.assertEqual(self.opener.calls(), [])
+                self.opener.assert_none_started(self.app)
                 self.assert_nothing_else_happened()
 
 
@@ -378,7 +465,7 @@ class Downloads(RoutingCase):
         self.settle()
         self.assert_nothing_saved(DOWNLOAD_PAYLOAD, ["statement.txt"])
         self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
-        self.assertEqual(self.opener.calls(), [])
+        self.opener.assert_none_started(self.app)
         self.assert_nothing_else_happened()
 
     def test_attachment_response_is_shown_in_the_window_not_saved(self):
@@ -392,7 +479,7 @@ class Downloads(RoutingCase):
         self.assertEqual(shown.run("document.body.innerText.trim()"), self.ATTACHMENT_TEXT)
         self.settle()
         self.assert_nothing_saved(self.ATTACHMENT_TEXT.encode(), ["statement.html"])
-        self.assertEqual(self.opener.calls(), [])
+        self.opener.assert_none_started(self.app)
         self.assert_nothing_else_happened()
 
 
@@ -427,7 +514,7 @@ class NewWindows(RoutingCase):
                 self.settle()
                 self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
                 self.assertEqual(self.session.server.requests_for("/popup"), [])
-                self.assertEqual(self.opener.calls(), [])
+                self.opener.assert_none_started(self.app)
                 self.assert_nothing_else_happened()
 
 

@@ -3,10 +3,13 @@
 #include "open_externally.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +63,33 @@ TEST_F(OpenExternally, ChildHasNullStreamsAndNoInheritedDescriptors) {
     const std::string descriptors = "\n" + dir_.read("descriptors");
     EXPECT_EQ(descriptors.find("\n" + std::to_string(leaked) + "\n"), std::string::npos)
         << descriptors;
+}
+
+// Whatever this process blocks or ignores, the opener (and any browser it leaves running)
+// starts with no blocked signals and default actions.
+TEST_F(OpenExternally, ChildStartsWithDefaultSignals) {
+    sigset_t usr1, previous_mask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &previous_mask), 0);
+    struct sigaction ignore {}, previous_term {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGTERM, &ignore, &previous_term), 0);
+
+    const auto result = open_externally("https://x.com/", dir_.recording_opener());
+    sigaction(SIGTERM, &previous_term, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    // The signal sets as hexadecimal masks, bit n-1 for signal n. Signals 32 and 33 are
+    // the C library's own and out of a program's reach.
+    const std::string signals = dir_.read("signals");
+    unsigned long long blocked = ~0ull, ignored = ~0ull;
+    ASSERT_EQ(std::sscanf(signals.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
+        << signals;
+    constexpr unsigned long long kLibraryOwn = (1ull << 31) | (1ull << 32);
+    EXPECT_EQ(blocked & ~kLibraryOwn, 0u) << signals;
+    EXPECT_EQ(ignored & ~kLibraryOwn, 0u) << signals;
 }
 
 TEST_F(OpenExternally, ChildInheritsEnvironmentAndWorkingDirectory) {
@@ -127,6 +157,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenExternallyFailure, testing::ValuesIn(kFailur
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Only http and https addresses reach the opener: it would hand a "file" address with a
+// host to the file manager (a network share), and other schemes to whatever program
+// claims them. Refused before anything starts; the message names the scheme, never the
+// address.
+struct RefusedAddressCase {
+    const char* name;
+    const char* address;
+    const char* message_part;
+};
+
+void PrintTo(const RefusedAddressCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class OpenExternallyRefusesAddress : public testing::TestWithParam<RefusedAddressCase> {
+protected:
+    StandInDirectory dir_;
+};
+
+TEST_P(OpenExternallyRefusesAddress, StartsNothingAndSaysWhy) {
+    const RefusedAddressCase& row = GetParam();
+    const auto result = open_externally(row.address, dir_.recording_opener());
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, OpenError::Kind::not_web_address) << result.error().message;
+    EXPECT_NE(result.error().message.find(row.message_part), std::string::npos)
+        << result.error().message;
+    EXPECT_EQ(result.error().message.find("x.com"), std::string::npos) << result.error().message;
+    EXPECT_FALSE(dir_.exists("calls"));
+}
+
+// clang-format off
+const RefusedAddressCase kRefusedAddressCases[] = {
+    {"FileShare", "file://x.com/etc/passwd", "\"file:\" address"},
+    {"LocalFile", "file:///etc/passwd", "\"file:\" address"},
+    {"Ftp", "ftp://x.com/", "\"ftp:\" address"},
+    {"Smb", "smb://x.com/s", "\"smb:\" address"},
+    {"CustomScheme", "foo://x.com/", "\"foo:\" address"},
+    {"JavascriptWithHost", "javascript://x.com/%0aalert(1)", "\"javascript:\" address"},
+    {"WebSocket", "wss://x.com/", "\"wss:\" address"},
+    {"Mailto", "mailto:a@x.com", "\"mailto:\" address"},
+    {"NotAUrl", "x.com/etc/passwd", "not a valid URL"},
+    {"Empty", "", "not a valid URL"},
+    // The parser forgives these; an opener might take the text for a file name.
+    {"LeadingBlank", " https://x.com/", "does not begin with its scheme"},
+    {"LeadingControl", "\x01https://x.com/", "does not begin with its scheme"},
+    {"TabInScheme", "ht\ttps://x.com/", "does not begin with its scheme"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenExternallyRefusesAddress,
+                         testing::ValuesIn(kRefusedAddressCases),
+                         [](const testing::TestParamInfo<RefusedAddressCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(OpenExternally, HandsOverWebAddressesAsWritten) {
+    const std::string opener = dir_.recording_opener();
+    for (const char* address : {"http://x.com/", "https://x.com/a?b#c", "HTTPS://X.COM/"}) {
+        const auto result = open_externally(address, opener);
+        EXPECT_TRUE(result.has_value()) << address << ": " << result.error().message;
+    }
+    EXPECT_EQ(dir_.calls(), (std::vector<Args>{{"http://x.com/"}, {"https://x.com/a?b#c"},
+                                               {"HTTPS://X.COM/"}}));
+}
 
 TEST(OpenExternallyRequest, RefusesAnOpenerThatIsNotAnAbsolutePath) {
     for (const char* opener : {"", "xdg-open", "bin/xdg-open", "./opener"}) {

@@ -5,12 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tallowick::testing_support {
@@ -40,7 +43,8 @@ public:
     }
 
     // An opener that appends "<argc>\0<arg1>\0..." to the file "calls", records its
-    // standard streams, open descriptors, working directory and $ROUTING_TEST_MARK,
+    // standard streams, open descriptors, blocked and ignored signals, working directory
+    // and $ROUTING_TEST_MARK,
     // then exits with `status`.
     std::string recording_opener(int status = 0) const {
         return script("record-opener",
@@ -51,10 +55,27 @@ public:
                       "descriptors=$(ls /proc/$$/fd)\n"
                       "printf '%s\\n' \"$streams\" > '" + file("streams") + "'\n"
                       "printf '%s\\n' \"$descriptors\" > '" + file("descriptors") + "'\n"
+                      "grep -E '^Sig(Blk|Ign):' /proc/$$/status > '" + file("signals") + "'\n"
                       "pwd > '" + file("cwd") + "'\n"
                       "printf '%s' \"$ROUTING_TEST_MARK\" > '" + file("environment") + "'\n"
                       "exit " + std::to_string(status) + "\n");
     }
+
+    // An opener that appends its arguments to "calls" like the recording one, then stays
+    // until the file "release" exists (see release()) and exits 0; after a minute without
+    // it, it gives up with status 9, so that nothing is left behind.
+    std::string held_opener() const {
+        return script("held-opener",
+                      "printf '%s\\0' \"$#\" \"$@\" >> '" + file("calls") + "'\n"
+                      "i=0\n"
+                      "while [ ! -e '" + file("release") + "' ] && [ $i -lt 1200 ]; do\n"
+                      "  sleep 0.05; i=$((i + 1))\n"
+                      "done\n"
+                      "[ -e '" + file("release") + "' ] || exit 9\n");
+    }
+
+    // Lets every held opener end.
+    void release() const { std::ofstream(file("release")) << "go\n"; }
 
     // Each recorded invocation as its list of arguments.
     [[nodiscard]] std::vector<std::vector<std::string>> calls() const {
@@ -89,5 +110,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Calls `done` until it is true or `timeout` has passed; returns its last answer. A bound
+// for a wait, never a pause.
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 }  // namespace tallowick::testing_support

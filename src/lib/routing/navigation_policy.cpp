@@ -1,8 +1,7 @@
 #include "navigation_policy.h"
 
 #include "build_settings.h"
-#include "is_external.h"
-#include "open_externally.h"
+#include "navigation_route.h"
 #include "trading_origin.h"
 
 namespace tallowick {
@@ -10,14 +9,16 @@ namespace tallowick {
 NavigationPolicy::NavigationPolicy() : NavigationPolicy(TradingHost, kUrlOpener) {}
 
 bool NavigationPolicy::operator()(const url::Url& target) const {
-    // 1. Anything not outside loads here; the opener is not run.
-    if (!is_external(target, trading_host_)) return true;
+    // 1. The decision.
+    const NavigationRoute route = route_navigation(target, trading_host_);
 
-    // 2. Hand the serialised address to the opener and wait for it. Whether it worked
-    //    or not, the window keeps the page it shows: nothing is retried, and the
-    //    address is never loaded here instead.
-    static_cast<void>(open_externally(target.href(), opener_));
-    return false;
+    // 2. Its side effect: start the opener; it is reaped in the background. Whether it
+    //    starts or not, and however it ends, the window keeps the page it shows: nothing
+    //    is retried, and the address is never loaded here instead.
+    if (route.action == RouteAction::cancel_and_open) {
+        static_cast<void>(opener_.open(route.address));
+    }
+    return route.action == RouteAction::follow;
 }
 
 }  // namespace tallowick

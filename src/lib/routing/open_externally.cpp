@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "build_settings.h"
+#include "url.h"
 
 extern char** environ;
 
@@ -89,10 +90,41 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(text[i]) != lower(prefix[i])) return false;
+    }
+    return true;
+}
+
+// Only an http or https URL goes to the opener, and only written so that the opener sees
+// its scheme first (the URL parser forgives leading blanks and control characters; an
+// opener might read such a text as a file name). The address is not quoted in any
+// message: it may carry credentials or tokens.
+std::expected<void, OpenError> check_web_address(std::string_view address,
+                                                 const std::string& program) {
+    const auto parsed = url::parse(address);
+    if (!parsed) {
+        return fail(OpenError::Kind::not_web_address,
+                    "the address for " + program + " is not a valid URL");
+    }
+    if (!is_web_scheme(parsed->scheme())) {
+        return fail(OpenError::Kind::not_web_address,
+                    "refusing to hand a \"" + std::string(parsed->scheme()) + ":\" address to " +
+                        program + ": only http and https addresses go to the URL opener");
+    }
+    if (!starts_with_ignoring_case(address, parsed->protocol())) {
+        return fail(OpenError::Kind::not_web_address,
+                    "the address for " + program + " does not begin with its scheme");
+    }
+    return {};
+}
+
 }  // namespace
 
-std::expected<void, OpenError> open_externally(std::string_view address,
-                                               std::string_view opener) {
+std::expected<pid_t, OpenError> start_opener(std::string_view address, std::string_view opener) {
     // The opener is started by its absolute path, never looked up or run by a shell,
     // and a NUL byte would silently cut either text short.
     if (opener.empty() || opener.front() != '/' || opener.contains('\0')) {
@@ -105,6 +137,8 @@ std::expected<void, OpenError> open_externally(std::string_view address,
     }
 
     std::string program(opener);
+    if (auto web = check_web_address(address, program); !web) return std::unexpected(web.error());
+
     std::string argument(address);
     FileActions actions;
     SpawnAttributes attributes;
@@ -117,8 +151,8 @@ std::expected<void, OpenError> open_externally(std::string_view address,
                     "could not prepare to start " + program + ": " + describe_errno(rc));
     }
 
-    // 1-2. The program with exactly one argument; environment and working directory
-    //      are inherited.
+    // The program with exactly one argument; environment and working directory are
+    // inherited.
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     if (int rc = posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv,
@@ -127,24 +161,19 @@ std::expected<void, OpenError> open_externally(std::string_view address,
         return fail(OpenError::Kind::start_failed,
                     "could not start " + program + ": " + describe_errno(rc));
     }
+    return child;
+}
 
-    // 3. Wait for it, however long it takes.
-    int status = 0;
-    while (waitpid(child, &status, 0) == -1) {
-        if (errno != EINTR) {
-            return fail(OpenError::Kind::wait_failed,
-                        "could not wait for " + program + ": " + describe_errno(errno));
-        }
-    }
-
-    // 4. Only a normal exit with status 0 is success.
-    if (WIFEXITED(status)) {
-        if (WEXITSTATUS(status) == 0) return {};
+OpenOutcome opener_outcome(std::string_view opener, int wait_status) {
+    const std::string program(opener);
+    // Only a normal exit with status 0 is success.
+    if (WIFEXITED(wait_status)) {
+        if (WEXITSTATUS(wait_status) == 0) return {};
         return fail(OpenError::Kind::exit_status,
-                    program + " exited with status " + std::to_string(WEXITSTATUS(status)));
+                    program + " exited with status " + std::to_string(WEXITSTATUS(wait_status)));
     }
-    if (WIFSIGNALED(status)) {
-        const int number = WTERMSIG(status);
+    if (WIFSIGNALED(wait_status)) {
+        const int number = WTERMSIG(wait_status);
         const char* name = sigabbrev_np(number);
         return fail(OpenError::Kind::signal,
                     program + " was ended by signal " + std::to_string(number) +
@@ -152,10 +181,28 @@ std::expected<void, OpenError> open_externally(std::string_view address,
     }
     return fail(OpenError::Kind::wait_failed,
                 program + " ended in an unexpected way (wait status " +
-                    std::to_string(status) + ")");
+                    std::to_string(wait_status) + ")");
 }
 
-std::expected<void, OpenError> open_externally(std::string_view address) {
+OpenOutcome open_externally(std::string_view address, std::string_view opener) {
+    // 1.-2. Start it.
+    const auto child = start_opener(address, opener);
+    if (!child) return std::unexpected(child.error());
+
+    // 3. Wait for it, however long it takes.
+    int status = 0;
+    while (waitpid(*child, &status, 0) == -1) {
+        if (errno != EINTR) {
+            return fail(OpenError::Kind::wait_failed,
+                        "could not wait for " + std::string(opener) + ": " + describe_errno(errno));
+        }
+    }
+
+    // 4. Only a normal exit with status 0 is success.
+    return opener_outcome(opener, status);
+}
+
+OpenOutcome open_externally(std::string_view address) {
     return open_externally(address, kUrlOpener);
 }
 
