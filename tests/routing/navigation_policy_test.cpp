@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -226,7 +228,10 @@ TEST(NavigationPolicySlowOpener, DecidesWithoutWaitingForTheOpener) {
     for (const auto& outcome : outcomes) {
         EXPECT_TRUE(outcome.has_value()) << outcome.error().message;
     }
-    EXPECT_EQ(dir.calls(), (std::vector<Args>{{"https://x.com/first"}, {"https://x.com/second"}}));
+    // Two openers run at once: either may write its record first.
+    auto calls = dir.calls();
+    std::ranges::sort(calls);
+    EXPECT_EQ(calls, (std::vector<Args>{{"https://x.com/first"}, {"https://x.com/second"}}));
 }
 
 // The default policy uses this build's trading host; it must let the first load
