@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -74,7 +75,15 @@ bool make_new_entries_private(int directory) {
         put(entry.permissions, 2);
         put(kUndefinedId, 4);
     }
-    return ::fsetxattr(directory, "system.posix_acl_default", buffer.data(), buffer.size(), 0) == 0;
+    constexpr char kName[] = "system.posix_acl_default";
+    // Already so (every start after the first): not written again.
+    std::array<unsigned char, buffer.size() + 1> present{};
+    if (::fgetxattr(directory, kName, present.data(), present.size()) ==
+            static_cast<ssize_t>(buffer.size()) &&
+        std::equal(buffer.begin(), buffer.end(), present.begin())) {
+        return true;
+    }
+    return ::fsetxattr(directory, kName, buffer.data(), buffer.size(), 0) == 0;
 #else
     static_cast<void>(directory);
     return false;

@@ -334,6 +334,28 @@ class SlowOpenersDoNotHoldTheWindow(RoutingCase):
         self.assert_nothing_else_happened()
 
 
+class QuittingWhileAnOpenerStays(RoutingCase):
+    """Nor does the program wait for an opener when it ends: Ctrl+Q ends it at once, with
+    status 0, and the opener goes on by itself."""
+
+    def test_ctrl_q_ends_the_program_while_an_opener_stays(self):
+        self.opener.set_sleep(120)  # a bound: the test wakes it
+        self.addCleanup(self.opener.wake)
+        path = "/case/quit-with-opener"
+        self.session.server.pages[path] = driven_page(full_page_link("href='https://x.com/stay'"))
+        self.open(path)
+        click_middle(self.app)
+        self.assertEqual(self.opener.wait_calls(1), [["https://x.com/stay"]])
+        self.assertEqual(len(self.opener.processes(self.app)), 1)
+
+        self.app.key("ctrl+q")
+        self.assertEqual(self.app.wait_exit(), 0, self.app.stderr)
+        self.assertEqual(self.opener.ended(), [], "the opener still stays")
+        self.opener.wake()
+        wait_until(lambda: self.opener.ended() == [["https://x.com/stay"]], DEFAULT_TIMEOUT,
+                   "the opener to end")
+
+
 class BlankLinksLoadInTheWindow(RoutingCase):
     PAGES = {"/second": driven_page("<p>second</p>")}
     OTHER_PAGES = {"/other": driven_page("<p>another site</p>")}
