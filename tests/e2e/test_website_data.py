@@ -1,6 +1,7 @@
 """Website data persists across runs in the application's own directories, so a login on
 the trading site survives a restart, however the previous run ended."""
 
+import signal
 import unittest
 
 from harness import Page, Request, Session, html
@@ -38,6 +39,7 @@ class LoginSurvivesRestart(unittest.TestCase):
     ENDINGS = [
         ("Ctrl+Q", lambda app: app.key("ctrl+q")),
         ("closing the window", lambda app: app.request_close()),
+        ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM)),
     ]
 
     def test_cookies_and_local_storage_survive(self):
