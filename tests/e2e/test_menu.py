@@ -302,12 +302,6 @@ def icon_pixels(path: Path, size: int) -> list[list[tuple[int, int, int, int]]]:
              for col in range(size)] for row in range(size)]
 
 
-def over_background(pixels, background: tuple[int, int, int]):
-    """`pixels` (RGBA rows) drawn over an opaque `background`, as RGB rows."""
-    return [[tuple(round((c * a + b * (255 - a)) / 255) for c, b in zip(rgba[:3], background))
-             for rgba in row for a in (rgba[3],)] for row in pixels]
-
-
 class AboutDialog(unittest.TestCase):
     def open_about(self, app: App, menus: Menus) -> tuple[Accessible, str]:
         """Opens About from the menu; gives the dialog and its X window, moved off the
@@ -334,8 +328,9 @@ class AboutDialog(unittest.TestCase):
             self.assertEqual({n.text() for n in nodes if n.role == "text box"}, {""})
 
             # The logo is the application's icon, at the 128-pixel size of the icon
-            # theme, over the dialog's background. GTK places widgets relative to the
-            # window inside its frame, which the X window includes.
+            # theme: every opaque pixel of that picture is on the screen as it is (the
+            # theme draws a faint shadow around the edge, so the edge differs). GTK places
+            # widgets relative to the window inside its frame, which the X window includes.
             geometry = app.display.run("xwininfo", "-id", window)
             left, top, width, height = (
                 int(re.search(rf"{field}:\s+(-?\d+)", geometry).group(1)) for field in
@@ -349,12 +344,13 @@ class AboutDialog(unittest.TestCase):
                 left + (width - inner_width) // 2 + x + (logo_width - LOGO_SIZE) // 2,
                 top + (height - inner_height) // 2 + y + (logo_height - LOGO_SIZE) // 2,
                 LOGO_SIZE, LOGO_SIZE)
-            background = logo[0][0]  # outside the icon's rounded corner
-            expected = over_background(icon_pixels(LOGO_ICON, LOGO_SIZE), background)
-            differing = sum(1 for row, want_row in zip(logo, expected)
-                            for got, want in zip(row, want_row)
-                            if max(abs(g - w) for g, w in zip(got, want)) > 2)
-            self.assertEqual(differing, 0, "pixels of the logo that are not the icon's")
+            opaque = [(shown, rgba[:3])
+                      for shown_row, icon_row in zip(logo, icon_pixels(LOGO_ICON, LOGO_SIZE))
+                      for shown, rgba in zip(shown_row, icon_row) if rgba[3] == 255]
+            self.assertGreater(len(opaque), LOGO_SIZE * LOGO_SIZE // 2)
+            differing = sum(1 for shown, drawn in opaque
+                            if max(abs(a - b) for a, b in zip(shown, drawn)) > 2)
+            self.assertEqual(differing, 0, "opaque pixels of the icon not shown as the logo")
 
             # It belongs to the main window.
             transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")

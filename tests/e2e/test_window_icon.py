@@ -46,6 +46,19 @@ def channel_difference(a: int, b: int) -> int:
     return max(abs((a >> shift & 0xFF) - (b >> shift & 0xFF)) for shift in (0, 8, 16, 24))
 
 
+def premultiplied(argb: int) -> int:
+    alpha = argb >> 24
+    return alpha << 24 | sum(round((argb >> shift & 0xFF) * alpha / 255) << shift
+                             for shift in (0, 8, 16))
+
+
+def same_pixel(got: int, expected: int) -> bool:
+    """Equal up to rounding, with colour channels either as they are or multiplied by
+    alpha (GTK 4.8 writes the latter, which the window-manager convention does not ask)."""
+    return min(channel_difference(got, expected),
+               channel_difference(got, premultiplied(expected))) <= 1
+
+
 class WindowIcon(unittest.TestCase):
     def test_window_carries_the_application_icon(self):
         with App(pages={"/": LOADED}) as app:
@@ -57,9 +70,8 @@ class WindowIcon(unittest.TestCase):
                     width, height, expected = png_argb(SOURCE / "icons" / rendered)
                     self.assertIn((width, height), icons)
                     got = icons[(width, height)]
-                    # Colours may round by one where GTK premultiplies alpha.
-                    differing = sum(1 for g, e in zip(got, expected)
-                                    if channel_difference(g, e) > 1)
+                    self.assertEqual(len(got), len(expected))
+                    differing = sum(1 for g, e in zip(got, expected) if not same_pixel(g, e))
                     self.assertEqual(differing, 0, f"pixels unlike {rendered}")
 
 

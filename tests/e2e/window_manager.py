@@ -85,8 +85,9 @@ class OtherProgram:
     def _window(self) -> str | None:
         if self._process.poll() is not None:
             raise HarnessError(f"xmessage ended ({self._process.returncode}) at start")
-        found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
-                                 str(self._process.pid), check=False).split()
+        # Xt programs do not name their process on their windows: found by class.
+        found = self.display.run("xdotool", "search", "--onlyvisible", "--class",
+                                 "^Xmessage$", check=False).split()
         return found[0] if found else None
 
     def close(self) -> None:
