@@ -10,7 +10,8 @@ packages="
   xdg-utils
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
   xclip at-spi2-core libglib2.0-bin
-  python3 openssl dbus
+  python3 openssl dbus openbox
+  desktop-file-utils appstream dpkg-dev
 "
 
 # npm installs a page library for an end-to-end test. A machine that already has npm

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build --target tallowick
+origin=$(sed -n 's/^TALLOWICK_TRADING_ORIGIN:[A-Z]*=//p' build/CMakeCache.txt)
+echo "Starting Tallowick: it opens $origin (set when it was built: TALLOWICK_TRADING_ORIGIN)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/src/tallowick
 else

@@ -47,11 +47,14 @@ void apply(GtkAboutDialog* dialog, const AboutInfo& about) {
     gtk_about_dialog_set_version(dialog, text_or_null(version));
     gtk_about_dialog_set_copyright(dialog, text_or_null(about.copyright));
     gtk_about_dialog_set_comments(dialog, text_or_null(about.credits));
-    // An empty paintable: without a logo of its own the dialog would show the
-    // application's default icon, which the About item did not supply.
+    // Without a picture of its own the dialog shows the application's icon, as the
+    // platform's standard About panels do.
     GObjectPtr<GdkPaintable> logo = about.icon ? logo_from(*about.icon) : nullptr;
-    if (!logo) logo.reset(gdk_paintable_new_empty(0, 0));
-    gtk_about_dialog_set_logo(dialog, logo.get());
+    if (logo) {
+        gtk_about_dialog_set_logo(dialog, logo.get());
+    } else {
+        gtk_about_dialog_set_logo_icon_name(dialog, gtk_window_get_default_icon_name());
+    }
 }
 
 // GTK's own defaults: the application's name and default icon.

@@ -11,8 +11,9 @@ namespace tallowick::shell::gtk {
 
 // Opens the About dialog with the options `about_panel_options(about)` names: name as
 // the program name, version (with the short version in brackets), copyright, icon as the
-// logo and credits as the comment line. Without `about`, GTK's defaults (the application
-// name and icon) show; with it, nothing the application did not supply, not even a logo.
+// logo (the application's icon when it carries none) and credits as the comment line.
+// Without `about`, GTK's defaults (the application name and icon) show; with it, no other
+// text than what it supplies.
 // One dialog at a time: while one is open it is updated and brought to the front. It is
 // transient for `parent` (may be null) and closes with it.
 void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent);

@@ -5,11 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "app_icon.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "menu_bar.h"
 #include "native_app.h"
 #include "port.h"
+#include "system_quit.h"
 
 namespace tallowick::shell::port {
 namespace {
@@ -35,11 +37,24 @@ void startup_cb(GApplication* application, gpointer data) noexcept {
     });
 }
 
+// Brings the application's window to the user: the one focused last, unminimised, raised
+// and given keyboard focus. Creates nothing and loads nothing.
+void present_application_window(GtkApplication* application) {
+    GtkWindow* window = gtk_application_get_active_window(application);
+    if (window == nullptr) return;
+    gtk_window_unminimize(window);
+    gtk_window_present(window);
+}
+
 // The first activation launches; a later one (the program started again while this
-// instance runs) is a reopen request.
-void activate_cb(GApplication*, gpointer data) noexcept {
+// instance runs) is a reopen request, which presents the window the user already has.
+void activate_cb(GApplication* application, gpointer data) noexcept {
     auto& loop = *static_cast<EventLoop*>(data);
-    guard_system_callback("activate", [&] { static_cast<void>(loop.launch.activate(*loop.app)); });
+    guard_system_callback("activate", [&] {
+        if (loop.launch.activate(*loop.app) == Activation::reopened) {
+            present_application_window(GTK_APPLICATION(application));
+        }
+    });
 }
 
 }  // namespace
@@ -53,6 +68,7 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
+    gtk::install_application_icon(config.identifier);
 
     // Declared first so that it outlives the application and its windows' handlers.
     EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
@@ -62,6 +78,8 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     loop.app.emplace(config, loop.native);
     g_signal_connect(application.get(), "startup", G_CALLBACK(startup_cb), &loop);
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &loop);
+    // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.
+    const gtk::SystemQuit system_quit(G_APPLICATION(application.get()));
 
     // With a session bus, registering finds out whether this instance is the primary
     // one; a second instance forwards its activation to the first and ends.

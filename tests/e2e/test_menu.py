@@ -1,6 +1,7 @@
 """The menu bar and the About dialog, in the real window: the menus and shortcuts as
 shown, editing commands on the page from keys and from the menu, closing and quitting,
-keys the page keeps for itself, and an About dialog with only the name and version.
+keys the page keeps for itself, and an About dialog with only the name and version as text
+and the application's icon as its logo.
 
 Menus are read and clicked through the accessible tree GTK publishes (accessibility.py);
 keys and clicks are real X input (xdotool); the clipboard is read back with xclip."""
@@ -12,6 +13,7 @@ import re
 import subprocess
 import typing
 import unittest
+from pathlib import Path
 
 from accessibility import Accessible, AccessibilityBus
 from harness import DEFAULT_TIMEOUT, App, HarnessError, Session, html, wait_until
@@ -286,6 +288,20 @@ class ClosingFromTheMenu(unittest.TestCase):
                 self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
+LOGO_SIZE = 128
+LOGO_ICON = Path(__file__).resolve().parents[2] / "icons" / "128x128.png"
+
+
+def icon_pixels(path: Path, size: int) -> list[list[tuple[int, int, int, int]]]:
+    """A square PNG's pixels as rows of (red, green, blue, alpha), decoded by ImageMagick."""
+    raw = subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True, timeout=DEFAULT_TIMEOUT).stdout
+    if len(raw) != size * size * 4:
+        raise HarnessError(f"{path} is not {size}x{size}")
+    return [[tuple(raw[(row * size + col) * 4:(row * size + col) * 4 + 4])
+             for col in range(size)] for row in range(size)]
+
+
 class AboutDialog(unittest.TestCase):
     def open_about(self, app: App, menus: Menus) -> tuple[Accessible, str]:
         """Opens About from the menu; gives the dialog and its X window, moved off the
@@ -299,7 +315,7 @@ class AboutDialog(unittest.TestCase):
         app.display.run("xdotool", "windowmove", "--sync", windows[0], "600", "300")
         return about, windows[0]
 
-    def test_about_shows_the_name_and_version_and_nothing_else(self):
+    def test_about_shows_the_icon_the_name_and_the_version_and_nothing_else(self):
         with menu_app() as (app, menus):
             about, window = self.open_about(app, menus)
             nodes = [node for node, _ in about.walk()]
@@ -311,7 +327,9 @@ class AboutDialog(unittest.TestCase):
             self.assertEqual([n for n in nodes if n.role == "link"], [])
             self.assertEqual({n.text() for n in nodes if n.role == "text box"}, {""})
 
-            # No logo: where it would be, the dialog shows one plain colour. GTK places
+            # The logo is the application's icon, at the 128-pixel size of the icon
+            # theme: every opaque pixel of that picture is on the screen as it is (the
+            # theme draws a faint shadow around the edge, so the edge differs). GTK places
             # widgets relative to the window inside its frame, which the X window includes.
             geometry = app.display.run("xwininfo", "-id", window)
             left, top, width, height = (
@@ -321,11 +339,18 @@ class AboutDialog(unittest.TestCase):
             images = [n for n in nodes if n.role == "image"]
             self.assertEqual(len(images), 1)
             x, y, logo_width, logo_height = images[0].extents()
-            self.assertGreater(logo_width * logo_height, 0)
-            logo = app.display.pixels(left + (width - inner_width) // 2 + x,
-                                      top + (height - inner_height) // 2 + y,
-                                      logo_width, logo_height)
-            self.assertEqual(len({pixel for row in logo for pixel in row}), 1)
+            self.assertGreaterEqual((logo_width, logo_height), (LOGO_SIZE, LOGO_SIZE))
+            logo = app.display.pixels(
+                left + (width - inner_width) // 2 + x + (logo_width - LOGO_SIZE) // 2,
+                top + (height - inner_height) // 2 + y + (logo_height - LOGO_SIZE) // 2,
+                LOGO_SIZE, LOGO_SIZE)
+            opaque = [(shown, rgba[:3])
+                      for shown_row, icon_row in zip(logo, icon_pixels(LOGO_ICON, LOGO_SIZE))
+                      for shown, rgba in zip(shown_row, icon_row) if rgba[3] == 255]
+            self.assertGreater(len(opaque), LOGO_SIZE * LOGO_SIZE // 2)
+            differing = sum(1 for shown, drawn in opaque
+                            if max(abs(a - b) for a, b in zip(shown, drawn)) > 2)
+            self.assertEqual(differing, 0, "opaque pixels of the icon not shown as the logo")
 
             # It belongs to the main window.
             transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")

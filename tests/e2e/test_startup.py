@@ -4,9 +4,15 @@ quitting (status 0), fatal start-up errors (status 101), and a second launch."""
 import time
 import unittest
 
-from harness import App, Session, html
+from harness import DEFAULT_TIMEOUT, App, Session, html, wait_until
+from window_manager import OtherProgram, WindowManager
 
 LOADED = html("report('loaded', {href: location.href, title: document.title})")
+# Counts its loads in this window's session storage: a reload reports 2.
+COUNTED = html("""
+    sessionStorage.loads = Number(sessionStorage.loads || 0) + 1;
+    report('loaded', Number(sessionStorage.loads));
+""")
 
 # Where a fatal-error report begins, and the line after the configuration thread's report.
 REPORT_START = "' failed at "
@@ -103,6 +109,37 @@ class SecondLaunch(unittest.TestCase):
                 first.key("ctrl+q")
                 self.assertEqual(first.wait_exit(), 0, first.stderr)
 
+    def test_second_launch_brings_the_minimised_window_back(self):
+        with Session(pages={"/": COUNTED}, bus=True) as session, \
+                WindowManager(session) as desktop:
+            with session.launch() as first:
+                self.assertEqual(first.wait_report("loaded"), 1)
+                desktop.minimise(first.window)
+                self.assertEqual(session.visible_windows(), [])
+                self.assertIn("_NET_WM_STATE_HIDDEN", desktop.states(first.window))
+
+                # The user works in another program, then starts this one again.
+                with OtherProgram(session) as other:
+                    wait_until(lambda: desktop.active_window() == other.window,
+                               DEFAULT_TIMEOUT, "the other program to get the focus")
+                    with session.launch(wait_for_window=False) as second:
+                        self.assertEqual(second.wait_exit(), 0, second.stderr)
+
+                    # The same window, unminimised, above the other program and focused.
+                    wait_until(lambda: session.visible_windows() == [first.window],
+                               DEFAULT_TIMEOUT, "the first window to be shown again")
+                    wait_until(lambda: desktop.active_window() == first.window,
+                               DEFAULT_TIMEOUT, "the first window to get the focus")
+                    self.assertNotIn("_NET_WM_STATE_HIDDEN", desktop.states(first.window))
+                    self.assertEqual(desktop.stacking()[-1], first.window)
+                    self.assertIn(other.window, desktop.stacking())
+
+                    # Not reloaded: still the first load, and one request for the page.
+                    self.assertEqual(session.server.reports("loaded"), [1])
+                    self.assertEqual(len(session.server.requests_for("/")), 1)
+                    # Keys typed now reach it: the focus is really there.
+                    first.key("ctrl+q")
+                    self.assertEqual(first.wait_exit(), 0, first.stderr)
 
 if __name__ == "__main__":
     unittest.main()

@@ -42,6 +42,7 @@ class LoginSurvivesRestart(unittest.TestCase):
     ENDINGS = [
         ("Ctrl+Q", lambda app: app.key("ctrl+q")),
         ("closing the window", lambda app: app.request_close()),
+        ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM)),
     ]
 
     def test_cookies_and_local_storage_survive(self):
