@@ -150,8 +150,15 @@ private:
 
         const Descriptor child(open_directory_at(directory, name));
         if (!child.valid()) {
-            if (errno != ENOENT) problem(path, describe_errno(errno));
-            return;
+            const int error = errno;
+            if (error == ENOENT) return;  // gone meanwhile
+            // One its owner may not read (0300, say) is still tightened, not walked.
+            const mode_t wanted = private_mode(status.st_mode, EntryKind::directory);
+            if (error == EACCES && (status.st_mode & 07777) != wanted &&
+                ::fchmodat(directory, name, wanted, AT_SYMLINK_NOFOLLOW) == 0) {
+                ++result_.tightened;
+            }
+            return problem(path, describe_errno(error));
         }
         // Checked again on what was opened: the entry may have been replaced meanwhile.
         struct stat opened {};
@@ -175,7 +182,7 @@ private:
 };
 
 // Splits an absolute path into its parent and its last component (trailing slashes
-// ignored). Empty parts when there is no such component.
+// ignored); both empty when there is no such component.
 std::pair<std::string, std::string> split_last(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const auto slash = path.rfind('/');
