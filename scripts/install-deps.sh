@@ -11,6 +11,7 @@ packages="
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin
   xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus
+  clang-16 libclang-rt-16-dev llvm-16
 "
 
 missing=""

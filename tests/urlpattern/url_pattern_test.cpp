@@ -220,6 +220,23 @@ TEST(UrlPatternCreate, InitWithBaseUrlIsAnError) {
     EXPECT_EQ(pattern->hostname(), "example.com");
 }
 
+// Found by fuzz_urlpattern. A default port is dropped only when the port pattern is
+// exactly its digits; "80 " still canonicalises to "80", so the pattern keeps it (and
+// so matches no http address, whose port 80 is none), while a pattern made from that
+// component pattern drops it.
+TEST(UrlPatternCreate, DefaultPortWithTrailingTextIsKept) {
+    auto pattern = UrlPattern::create("http://:80 ");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->port(), "80");
+    EXPECT_EQ(pattern->test(*parse("http://example.com:80/")), false);
+    UrlPatternInit init;
+    init.protocol = "http";
+    init.port = std::string(pattern->port());
+    auto rebuilt = UrlPattern::create(init);
+    ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error().message;
+    EXPECT_EQ(rebuilt->port(), "");
+}
+
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
     // The bytes are read as U+FFFD (a USVString), which the path then percent-encodes.
     auto pattern = UrlPattern::create("https://example.com/\xFF");
