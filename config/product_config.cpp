@@ -48,7 +48,13 @@ std::expected<ProductConfig, ConfigError> build_product_config_from(const Config
     AppPackage package{.name = product_name, .version = std::move(*package_version)};
 
     // 5. What pages may ask of the shell.
-    AccessRules access_rules = make_access_rules(*front_end_address);
+    auto access_rules = texts.capabilities
+                            ? build_access_rules(*front_end_address, *texts.capabilities)
+                            : make_access_rules(*front_end_address);
+    if (!access_rules) {
+        return std::unexpected(
+            ConfigError{"cannot build the access rules: " + access_rules.error().message});
+    }
 
     // 6. Built-in data: the window icon borrows the constant pixels; no application icon
     //    and nothing to serve. What the shell does by itself stays off: no windows, no
@@ -71,7 +77,7 @@ std::expected<ProductConfig, ConfigError> build_product_config_from(const Config
         .assets = AssetTable{},
         .default_window_icon = default_window_icon(),
         .app_icon = std::nullopt,
-        .access_rules = std::move(access_rules),
+        .access_rules = std::move(*access_rules),
     };
 }
 

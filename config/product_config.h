@@ -73,10 +73,14 @@ struct ConfigTexts {
     std::string_view version = kVersionText;
     std::string_view identifier = kIdentifier;
     std::string_view front_end_address = TradingOriginWithSlash;
+    // The capabilities the access rules are built from; nullopt: the shipped one
+    // (main_window_capability()).
+    std::optional<std::vector<Capability>> capabilities = std::nullopt;
 };
 
 // Builds the record from `texts`. Fails when the front-end address does not parse as a
-// URL or the version does not parse as a semantic version.
+// URL, the version does not parse as a semantic version, or the capabilities do not
+// resolve against the permission catalogue.
 [[nodiscard]] std::expected<ProductConfig, ConfigError> build_product_config_from(
     const ConfigTexts& texts);
 

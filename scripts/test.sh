@@ -1,8 +1,24 @@
 #!/bin/sh
-# Installs what is needed, builds everything, and runs the whole test suite.
+# Installs what is needed, then checks everything (this is what CI runs):
+#   1. the build, with compiler warnings as errors, and the whole test suite;
+#   2. the unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja
+
+echo "== 1. Build (warnings are errors) and every test"
+cmake -S . -B build -G Ninja -DTALLOWICK_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure
+
+echo "== 2. Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# -O1 keeps the sanitized tree quick to build and to run.
+cmake -S . -B build-asan -G Ninja -DTALLOWICK_WERROR=ON \
+  -DTALLOWICK_SANITIZE=address,undefined -DTALLOWICK_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+cmake --build build-asan
+ctest --test-dir build-asan -L unit --output-on-failure
+
+echo "== 3. Fuzz targets, ${TALLOWICK_FUZZ_SECONDS:-60} s each"
+./scripts/fuzz.sh "${TALLOWICK_FUZZ_SECONDS:-60}"

@@ -14,7 +14,7 @@ constexpr std::string_view kRefusedKey = "plugin:window|set_title";
 
 const AccessRules& shipped_rules() {
     static const AccessRules rules =
-        make_access_rules(url::parse("https://trade.tallowick.com/").value());
+        make_access_rules(url::parse("https://trade.tallowick.com/").value()).value();
     return rules;
 }
 

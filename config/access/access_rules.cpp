@@ -20,17 +20,10 @@ std::expected<AccessRules, AccessError> build_access_rules(const url::Url& front
                        AccessContext{front_end_address, std::move(schemes)});
 }
 
-AccessRules make_access_rules(const url::Url& front_end_address, ShellSchemes schemes) {
+std::expected<AccessRules, AccessError> make_access_rules(const url::Url& front_end_address,
+                                                          ShellSchemes schemes) {
     const Capability shipped[] = {main_window_capability()};
-    auto rules = build_access_rules(front_end_address, shipped, schemes);
-    // The shipped capability only names sets of the built-in catalogue, so it always
-    // resolves (the unit tests hold it to that). Were it ever not to, refusing every
-    // checked request is the safe way to fail.
-    if (!rules) {
-        return AccessRules(make_permission_catalogue(), {},
-                           AccessContext{front_end_address, std::move(schemes)});
-    }
-    return std::move(*rules);
+    return build_access_rules(front_end_address, shipped, std::move(schemes));
 }
 
 RequestOrigin classify_request_origin(const AccessRules& rules, const url::Url& request_url) {

@@ -50,9 +50,10 @@ private:
 };
 
 // The shipped rules: the catalogue, and the grants of main_window_capability() for the
-// pages of `front_end_address`.
-[[nodiscard]] AccessRules make_access_rules(const url::Url& front_end_address,
-                                            ShellSchemes schemes = {});
+// pages of `front_end_address`. An error here is a configuration error: the shipped
+// capability names something the catalogue does not have.
+[[nodiscard]] std::expected<AccessRules, AccessError> make_access_rules(
+    const url::Url& front_end_address, ShellSchemes schemes = {});
 
 // Rules from any list of capabilities.
 [[nodiscard]] std::expected<AccessRules, AccessError> build_access_rules(

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ enum class BridgeRefusalKind : std::uint8_t {
 struct BridgeCallRefused {
     BridgeRefusalKind kind;
     std::string message;  // the error value the page's call is rejected with
+    // Why, for people and logs (never sent to the page): which rule refused, or that
+    // a URL pattern gave up before it could decide.
+    std::string diagnostic;
+    // Set when the access decision refused; its reason.
+    std::optional<AccessRefusal> access_refusal;
 };
 
 using BridgeAccess = std::expected<BridgeCallAllowed, BridgeCallRefused>;

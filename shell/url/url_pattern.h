@@ -1,6 +1,7 @@
 #pragma once
 // WHATWG URL Pattern Standard: https://urlpattern.spec.whatwg.org/
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -41,6 +42,24 @@ struct UrlPatternResult {
     UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
+// Why test() or exec() could not answer. Giving up is not "no match": code that grants
+// anything on a match must refuse when a match gives up.
+struct MatchError {
+    enum class Kind : std::uint8_t {
+        invalid_arguments,  // the standard's TypeError: an init given with a base URL
+        gave_up_steps,      // a component's regular expression ran out of steps
+        gave_up_memory,     // ... or would have needed more memory than it may use
+    };
+    Kind kind = Kind::invalid_arguments;
+    std::string_view component;  // the component being matched when it gave up
+    std::uint64_t steps = 0;     // steps taken when it gave up
+    std::uint64_t bytes = 0;     // memory held (or asked for) when it gave up
+
+    [[nodiscard]] bool gave_up() const noexcept { return kind != Kind::invalid_arguments; }
+    // For people, e.g. "the pathname's regular expression gave up after 1000001 steps".
+    [[nodiscard]] std::string message() const;
+};
+
 namespace pattern {
 struct UrlPatternComponents;
 }
@@ -61,18 +80,19 @@ public:
         IgnoreCase ignore_case);
 
     // test() against a parsed URL. Allocation-free for patterns without custom regular
-    // expressions; never throws.
-    [[nodiscard]] bool test(const Url& url) const noexcept;
-    // test(input, baseURL?) and exec(input, baseURL?). The error is the standard's
-    // TypeError (an init given with a base URL); an input that does not parse simply
-    // does not match.
-    [[nodiscard]] std::expected<bool, ParseError> test(
+    // expressions; never throws. The error: a component's regular expression gave up.
+    [[nodiscard]] std::expected<bool, MatchError> test(const Url& url) const noexcept;
+    // test(input, baseURL?) and exec(input, baseURL?). The errors: the standard's
+    // TypeError (an init given with a base URL), or a component's regular expression
+    // gave up; an input that does not parse simply does not match.
+    [[nodiscard]] std::expected<bool, MatchError> test(
         const UrlPatternInput& input,
         std::optional<std::string_view> base_url = std::nullopt) const;
-    [[nodiscard]] std::expected<std::optional<UrlPatternResult>, ParseError> exec(
+    [[nodiscard]] std::expected<std::optional<UrlPatternResult>, MatchError> exec(
         const UrlPatternInput& input,
         std::optional<std::string_view> base_url = std::nullopt) const;
-    [[nodiscard]] std::optional<UrlPatternResult> exec(const Url& url) const;
+    [[nodiscard]] std::expected<std::optional<UrlPatternResult>, MatchError> exec(
+        const Url& url) const;
 
     // The component patterns, as the getters of the standard's API give them.
     [[nodiscard]] std::string_view protocol() const;

@@ -2,6 +2,7 @@
 // the request's origin in, the matched grants or the page's refusal text out.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,7 +42,7 @@ void expect_decision(const AccessRules& rules, const CallCase& c) {
 
 class ShippedRules : public ::testing::Test {
 protected:
-    AccessRules rules = make_access_rules(parse_url(kFrontEnd));
+    AccessRules rules = make_access_rules(parse_url(kFrontEnd)).value();
 };
 
 TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
@@ -275,6 +276,82 @@ TEST_F(RemoteAndDenialRules, DenialsRefuseRequestsOfTheirOriginKindOnly) {
          "https://partner.example/app/x", ""},
     };
     for (const auto& c : cases) expect_decision(rules, c);
+}
+
+// A remote rule whose URL pattern gives up before it can decide refuses the request:
+// the page gets the usual text, the refusal says why. The backreference in these
+// patterns keeps their matcher from memoising, so (?:a|a)* on 40 "a"s gives up.
+class PatternsThatGiveUp : public ::testing::Test {
+protected:
+    static AccessRules make() {
+        const Capability capabilities[] = {
+            {.identifier = "slow-grant",
+             .remote_urls = {"https://slow.example/:x((?:a|a)*\\1b)"},
+             .window_labels = {"main"},
+             .webview_labels = {},
+             .permissions = {"window:allow-title"}},
+            {.identifier = "partner",
+             .remote_urls = {"https://partner.example/*"},
+             .window_labels = {"main"},
+             .webview_labels = {},
+             .permissions = {"window:allow-theme"}},
+            {.identifier = "slow-denial",
+             .remote_urls = {"https://partner.example/:x((?:a|a)*\\1b)"},
+             .window_labels = {"nobody"},
+             .webview_labels = {},
+             .permissions = {"window:deny-theme"}},
+        };
+        return build_access_rules(parse_url(kFrontEnd), capabilities).value();
+    }
+    AccessRules rules = make();
+};
+
+TEST_F(PatternsThatGiveUp, RefuseAndSayWhy) {
+    const std::string many_a(40, 'a');
+    struct Case {
+        std::string_view name;
+        std::string_view key;
+        std::string origin;
+        std::optional<AccessRefusal> refusal;  // nullopt: allowed
+        std::string_view diagnostic_part;
+    };
+    const Case cases[] = {
+        {"grant decides a match", "plugin:window|title", "https://slow.example/aab", std::nullopt,
+         ""},
+        {"grant decides no match", "plugin:window|title", "https://slow.example/aac",
+         AccessRefusal::no_matching_grant, "no rule for plugin:window|title matches"},
+        {"grant gives up", "plugin:window|title", "https://slow.example/" + many_a,
+         AccessRefusal::pattern_gave_up,
+         "the URL pattern \"https://slow.example/:x((?:a|a)*\\1b)\" of a remote rule for "
+         "plugin:window|title could not decide: the pathname's regular expression gave up "
+         "after "},
+        {"denial decides no match", "plugin:window|theme", "https://partner.example/aac",
+         std::nullopt, ""},
+        {"denial decides a match", "plugin:window|theme", "https://partner.example/aab",
+         AccessRefusal::denied, "a denial matches"},
+        // The grant would match, but the denial cannot be ruled out.
+        {"denial gives up", "plugin:window|theme", "https://partner.example/" + many_a,
+         AccessRefusal::pattern_gave_up,
+         "of a remote rule for plugin:window|theme could not decide"},
+        // Labels are tested first: a grant for other windows never runs its pattern.
+        {"other window", "plugin:window|title", "https://slow.example/" + many_a,
+         AccessRefusal::no_matching_grant, "no rule for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string_view window = c.name == "other window" ? "other" : "main";
+        const BridgeAccess access = authorize_bridge_call(rules, c.key, window, "main", c.origin);
+        if (!c.refusal) {
+            EXPECT_TRUE(access.has_value()) << access.error().diagnostic;
+            continue;
+        }
+        ASSERT_FALSE(access.has_value());
+        EXPECT_EQ(access.error().kind, BridgeRefusalKind::not_allowed_by_acl);
+        EXPECT_EQ(access.error().message, "Command " + std::string(c.key) + " not allowed by ACL");
+        EXPECT_EQ(access.error().access_refusal, c.refusal);
+        EXPECT_NE(access.error().diagnostic.find(c.diagnostic_part), std::string::npos)
+            << access.error().diagnostic;
+    }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::vector<std::string> expected_keys() {
 
 class ShippedGrantTable : public ::testing::Test {
 protected:
-    AccessRules rules = make_access_rules(testing::parse_url(testing::kFrontEnd));
+    AccessRules rules = make_access_rules(testing::parse_url(testing::kFrontEnd)).value();
 };
 
 TEST_F(ShippedGrantTable, HoldsExactlyTheDefaultSetKeys) {

@@ -184,26 +184,47 @@ TEST_P(ProductConfigFailure, NamesTheValueThatDidNotParse) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadTexts, ProductConfigFailure,
-    testing::Values(FailureCase{"VersionWithLeadingZero",
-                                {.version = "0.01.0"},
-                                {"version \"0.01.0\"", "semantic version", "has a leading zero"}},
-                    FailureCase{"VersionWithTwoParts",
-                                {.version = "1.0"},
-                                {"version \"1.0\"", "MAJOR.MINOR.PATCH"}},
-                    FailureCase{"EmptyVersion", {.version = ""}, {"version \"\"", "empty"}},
-                    FailureCase{"AddressWithoutScheme",
-                                {.front_end_address = "trade.tallowick.com/"},
-                                {"address \"trade.tallowick.com/\"", "as a URL: "}},
-                    FailureCase{"AddressWithBadPort",
-                                {.front_end_address = "https://trade.tallowick.com:99999/"},
-                                {"address \"https://trade.tallowick.com:99999/\"", "as a URL: "}},
-                    FailureCase{"AddressWithForbiddenHostCodePoint",
-                                {.front_end_address = "https://trade tallowick.com/"},
-                                {"address \"https://trade tallowick.com/\""}},
-                    // The addresses are parsed before the version, so that is the error reported.
-                    FailureCase{"AddressAndVersionBothBad",
-                                {.version = "x", .front_end_address = "https://[::1/"},
-                                {"development address"}}),
+    testing::Values(
+        FailureCase{"VersionWithLeadingZero",
+                    {.version = "0.01.0"},
+                    {"version \"0.01.0\"", "semantic version", "has a leading zero"}},
+        FailureCase{
+            "VersionWithTwoParts", {.version = "1.0"}, {"version \"1.0\"", "MAJOR.MINOR.PATCH"}},
+        FailureCase{"EmptyVersion", {.version = ""}, {"version \"\"", "empty"}},
+        FailureCase{"AddressWithoutScheme",
+                    {.front_end_address = "trade.tallowick.com/"},
+                    {"address \"trade.tallowick.com/\"", "as a URL: "}},
+        FailureCase{"AddressWithBadPort",
+                    {.front_end_address = "https://trade.tallowick.com:99999/"},
+                    {"address \"https://trade.tallowick.com:99999/\"", "as a URL: "}},
+        FailureCase{"AddressWithForbiddenHostCodePoint",
+                    {.front_end_address = "https://trade tallowick.com/"},
+                    {"address \"https://trade tallowick.com/\""}},
+        // The addresses are parsed before the version, so that is the error reported.
+        FailureCase{"AddressAndVersionBothBad",
+                    {.version = "x", .front_end_address = "https://[::1/"},
+                    {"development address"}},
+        // Access rules that do not resolve fail the build of the record like any
+        // other configuration error, rather than leaving the rules empty.
+        FailureCase{
+            "CapabilityWithUnknownPermission",
+            {.capabilities = std::vector<Capability>{{.identifier = "main",
+                                                      .remote_urls = {},
+                                                      .window_labels = {"main"},
+                                                      .webview_labels = {},
+                                                      .permissions = {"core:no-such-set"}}}},
+            {"cannot build the access rules", "capability \"main\"",
+             "unknown permission \"core:no-such-set\""}},
+        FailureCase{
+            "CapabilityWithBadUrlPattern",
+            {.capabilities =
+                 std::vector<Capability>{{.identifier = "partner",
+                                          .remote_urls = {"https://partner.example/:id(\\m)"},
+                                          .window_labels = {"main"},
+                                          .webview_labels = {},
+                                          .permissions = {"core:default"}}}},
+            {"cannot build the access rules", "capability \"partner\"",
+             "https://partner.example/:id(\\m)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProductConfig, OtherTextsAreCarriedThrough) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_names.h"
 #include "url.h"
 
 namespace {
@@ -74,7 +75,11 @@ TEST_P(UrlShape, AnswersTheCheapQuestions) {
     EXPECT_EQ(url.fragment(), c.fragment);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlShape, testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(Table, UrlShape, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return tallowick::test_support::test_name(info.index,
+                                                                       info.param.input);
+                         });
 
 TEST(UrlApi, HrefWithoutFragmentAndCredentials) {
     const Url url = must_parse("https://user:pa%20ss@h/p?q#frag");
@@ -137,7 +142,11 @@ TEST_P(UrlOrigin, SerialisesAsTheStandardSays) {
     EXPECT_EQ(url.origin_tuple().opaque, std::string_view(GetParam().serialized) == "null");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlOrigin, testing::ValuesIn(kOrigins));
+INSTANTIATE_TEST_SUITE_P(Table, UrlOrigin, testing::ValuesIn(kOrigins),
+                         [](const testing::TestParamInfo<OriginCase>& info) {
+                             return tallowick::test_support::test_name(info.index,
+                                                                       info.param.input);
+                         });
 
 TEST(UrlOrigin, SameOriginComparesTuplesWithDefaultPortAsNone) {
     const auto trading = must_parse("https://trade.example.com").origin_tuple();
@@ -189,7 +198,11 @@ TEST_P(UrlFailure, ExplainsWhy) {
     EXPECT_NE(url.error().message.find(c.reason), std::string::npos) << url.error().message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlFailure, testing::ValuesIn(kFailures));
+INSTANTIATE_TEST_SUITE_P(Table, UrlFailure, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return tallowick::test_support::test_name(info.index,
+                                                                       info.param.input);
+                         });
 
 // --- Text that is not well-formed UTF-8 is decoded as a browser decodes bytes ---
 

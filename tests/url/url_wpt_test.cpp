@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "test_names.h"
 #include "url.h"
 
 namespace {
@@ -76,8 +77,11 @@ std::vector<WptCase> load_cases(const std::string& name) {
     return cases;
 }
 
+// The case's index in its file and its input, e.g. "12_http_example_com_a".
 std::string case_name(const testing::TestParamInfo<WptCase>& info) {
-    return "case_" + std::to_string(info.param.index);
+    const json& input = info.param.data.value("input", json());
+    return tallowick::test_support::test_name(info.param.index,
+                                              input.is_string() ? input.get<std::string>() : "");
 }
 
 std::string describe(const json& data) { return "case: " + data.dump(); }

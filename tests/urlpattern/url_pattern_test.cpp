@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "canonicalize.h"
@@ -68,7 +69,17 @@ const TestCase test_cases[] = {
     // Non-special schemes have opaque paths.
     {"OpaquePath", "data\\:text/plain,*", "data:text/plain,hello", true},
     {"Ipv6Host", "http://[\\:\\:1]/*", "http://[::1]/x", true},
+    // Fixed text is canonicalised as in an https address: "'" in a query is encoded.
+    {"SearchQuoteEncoded", "https://example.com/?a='b", "https://example.com/?a='b", true},
+    {"SearchQuoteEncodedOtherValue", "https://example.com/?a='b", "https://example.com/?a='c",
+     false},
+    // A pattern may hold a nested quantifier: it decides instead of giving up.
+    {"NestedQuantifierDecides", "https://example.com/:x((?:(?:a+)+c|a*b))",
+     "https://example.com/aaaaaaaaaaaaaaaaaab", true},
 };
+
+// Shown by GoogleTest in place of the raw bytes of a parameter.
+[[maybe_unused]] void PrintTo(const TestCase& c, std::ostream* os) { *os << c.name; }
 
 class UrlPatternTestUrl : public testing::TestWithParam<TestCase> {};
 
@@ -78,7 +89,9 @@ TEST_P(UrlPatternTestUrl, MatchesAsTheStandardSays) {
     ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
     auto url = parse(c.url);
     ASSERT_TRUE(url.has_value()) << c.url << ": " << url.error().message;
-    EXPECT_EQ(pattern->test(*url), c.matches);
+    const auto matched = pattern->test(*url);
+    ASSERT_TRUE(matched.has_value()) << matched.error().message();
+    EXPECT_EQ(*matched, c.matches);
     // The string form of test() agrees with the Url form.
     auto by_string = pattern->test(UrlPatternInput(std::string(c.url)));
     ASSERT_TRUE(by_string.has_value());
@@ -87,6 +100,66 @@ TEST_P(UrlPatternTestUrl, MatchesAsTheStandardSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlPatternTestUrl, testing::ValuesIn(test_cases),
                          [](const testing::TestParamInfo<TestCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Patterns and inputs given as inits: the canonicalisers run on the dummy URL
+// "https://dummy.invalid/", so their fixed text reads as it does in an https address
+// ("'" in a query percent-encoded, "\\" in a path a "/").
+struct InitCase {
+    const char* name;
+    UrlPatternInit pattern;
+    UrlPatternInput input;
+    bool matches;
+    const char* pathname = nullptr;  // the pattern's pathname, when it is checked
+    const char* search = nullptr;    // the pattern's search, when it is checked
+};
+
+UrlPatternInit init_with(std::optional<std::string> pathname, std::optional<std::string> search) {
+    UrlPatternInit init;
+    init.pathname = std::move(pathname);
+    init.search = std::move(search);
+    return init;
+}
+
+const InitCase init_cases[] = {
+    {"SearchQuote", init_with(std::nullopt, "a='b"), std::string("https://example.com/?a='b"), true,
+     nullptr, "a=%27b"},
+    {"SearchQuoteAsInit", init_with(std::nullopt, "a='b"), init_with(std::nullopt, "a='b"), true},
+    {"SearchQuoteEncodedAlready", init_with(std::nullopt, "a=%27b"),
+     std::string("https://example.com/?a='b"), true},
+    {"PathnameBackslashInInput", init_with("/foo/:bar*", std::nullopt),
+     init_with("/foo\\d/b", std::nullopt), true, "/foo/:bar*"},
+    {"PathnameBackslashInPattern", init_with("/a\\\\b", std::nullopt),
+     std::string("https://example.com/a\\b"), true, "/a/b"},
+    {"PathnameBackslashInPatternMatchesSlash", init_with("/a\\\\b", std::nullopt),
+     std::string("https://example.com/a/b"), true, "/a/b"},
+    {"PathnameRelativeBackslash", init_with("a\\\\b", std::nullopt), init_with("a/b", std::nullopt),
+     true, "a/b"},
+};
+
+// Shown by GoogleTest in place of the raw bytes of a parameter.
+[[maybe_unused]] void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
+
+class UrlPatternInitCase : public testing::TestWithParam<InitCase> {};
+
+TEST_P(UrlPatternInitCase, CanonicalisesAsAnHttpsAddress) {
+    const InitCase& c = GetParam();
+    auto pattern = UrlPattern::create(c.pattern);
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    if (c.pathname != nullptr) {
+        EXPECT_EQ(pattern->pathname(), c.pathname);
+    }
+    if (c.search != nullptr) {
+        EXPECT_EQ(pattern->search(), c.search);
+    }
+    auto matched = pattern->test(c.input);
+    ASSERT_TRUE(matched.has_value()) << matched.error().message();
+    EXPECT_EQ(*matched, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlPatternInitCase, testing::ValuesIn(init_cases),
+                         [](const testing::TestParamInfo<InitCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -120,6 +193,9 @@ const CreateErrorCase create_error_cases[] = {
     {"NonAsciiRegexp", "https://example.com/(caf\xC3\xA9)"},
 };
 
+// Shown by GoogleTest in place of the raw bytes of a parameter.
+[[maybe_unused]] void PrintTo(const CreateErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class UrlPatternCreateError : public testing::TestWithParam<CreateErrorCase> {};
 
 TEST_P(UrlPatternCreateError, FailsWithAMessage) {
@@ -142,6 +218,23 @@ TEST(UrlPatternCreate, InitWithBaseUrlIsAnError) {
     auto pattern = UrlPattern::create(init);
     ASSERT_TRUE(pattern.has_value());
     EXPECT_EQ(pattern->hostname(), "example.com");
+}
+
+// Found by fuzz_urlpattern. A default port is dropped only when the port pattern is
+// exactly its digits; "80 " still canonicalises to "80", so the pattern keeps it (and
+// so matches no http address, whose port 80 is none), while a pattern made from that
+// component pattern drops it.
+TEST(UrlPatternCreate, DefaultPortWithTrailingTextIsKept) {
+    auto pattern = UrlPattern::create("http://:80 ");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->port(), "80");
+    EXPECT_EQ(pattern->test(*parse("http://example.com:80/")), false);
+    UrlPatternInit init;
+    init.protocol = "http";
+    init.port = std::string(pattern->port());
+    auto rebuilt = UrlPattern::create(init);
+    ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error().message;
+    EXPECT_EQ(rebuilt->port(), "");
 }
 
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
@@ -167,13 +260,47 @@ TEST(UrlPatternMatch, ErrorsAndNonMatchesAreDistinct) {
     EXPECT_FALSE(bad_base->has_value());
 }
 
+// A match that gives up is neither a match nor a non-match: every form of test() and
+// exec() says so, naming the component, and a later match starts afresh.
+TEST(UrlPatternMatch, GivingUpIsDistinctFromNoMatch) {
+    // The backreference turns memoisation off, so (?:a|a)* explores 2^40 paths.
+    auto pattern = UrlPattern::create("https://example.com/:x((?:a|a)*\\1b)");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    const std::string address = "https://example.com/" + std::string(40, 'a');
+    const Url url = *parse(address);
+
+    const auto by_url = pattern->test(url);
+    ASSERT_FALSE(by_url.has_value());
+    EXPECT_TRUE(by_url.error().gave_up());
+    EXPECT_EQ(by_url.error().kind, MatchError::Kind::gave_up_steps);
+    EXPECT_EQ(by_url.error().component, "pathname");
+    EXPECT_EQ(by_url.error().message(), "the pathname's regular expression gave up after " +
+                                            std::to_string(by_url.error().steps) + " steps");
+    EXPECT_GT(by_url.error().steps, 1'000'000u);
+
+    const auto by_string = pattern->test(UrlPatternInput(address));
+    ASSERT_FALSE(by_string.has_value());
+    EXPECT_TRUE(by_string.error().gave_up());
+    const auto exec_url = pattern->exec(url);
+    ASSERT_FALSE(exec_url.has_value());
+    EXPECT_TRUE(exec_url.error().gave_up());
+    const auto exec_string = pattern->exec(UrlPatternInput(address));
+    ASSERT_FALSE(exec_string.has_value());
+    EXPECT_TRUE(exec_string.error().gave_up());
+
+    // The same pattern still decides inputs it can.
+    EXPECT_EQ(pattern->test(*parse("https://example.com/aab")), true);
+    EXPECT_EQ(pattern->test(*parse("https://example.com/aac")), false);
+}
+
 TEST(UrlPatternMatch, ExecOfAUrlGivesGroups) {
     auto pattern = UrlPattern::create("https://:sub.example.com/:section/*");
     ASSERT_TRUE(pattern.has_value());
     auto url = parse("https://docs.example.com/guide/intro/start");
     ASSERT_TRUE(url.has_value());
-    auto result = pattern->exec(*url);
-    ASSERT_TRUE(result.has_value());
+    auto executed = pattern->exec(*url);
+    ASSERT_TRUE(executed.has_value() && executed->has_value());
+    const auto& result = *executed;
     ASSERT_EQ(result->inputs.size(), 1u);
     EXPECT_EQ(std::get<std::string>(result->inputs[0]),
               "https://docs.example.com/guide/intro/start");
@@ -184,7 +311,9 @@ TEST(UrlPatternMatch, ExecOfAUrlGivesGroups) {
     EXPECT_EQ(result->pathname.groups[0].second, "guide");
     EXPECT_EQ(result->pathname.groups[1].first, "0");
     EXPECT_EQ(result->pathname.groups[1].second, "intro/start");
-    EXPECT_FALSE(pattern->exec(*parse("https://example.com/guide/x")).has_value());
+    const auto other = pattern->exec(*parse("https://example.com/guide/x"));
+    ASSERT_TRUE(other.has_value());
+    EXPECT_FALSE(other->has_value());
 }
 
 TEST(UrlPatternMatch, CopiesShareTheCompiledPattern) {
@@ -196,7 +325,7 @@ TEST(UrlPatternMatch, CopiesShareTheCompiledPattern) {
         ASSERT_TRUE(pattern.has_value());
         copy = *pattern;
     }
-    EXPECT_TRUE(copy->test(*url));
+    EXPECT_EQ(copy->test(*url), true);
 }
 
 // The direct checks for fixed text and wildcard shapes must agree with the regular
@@ -224,6 +353,9 @@ const ShapeCase shape_cases[] = {
     {"SuffixAfterParagraphSeparator", "*.com", "a\xE2\x80\xA9.com", false, nullptr},
 };
 
+// Shown by GoogleTest in place of the raw bytes of a parameter.
+[[maybe_unused]] void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class ComponentShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ComponentShape, AgreesWithTheRegularExpression) {
@@ -235,7 +367,9 @@ TEST_P(ComponentShape, AgreesWithTheRegularExpression) {
             pattern::Component::compile(c.pattern, pattern::canonicalize_a_search, options);
         ASSERT_TRUE(component.has_value()) << component.error().message;
         EXPECT_EQ(component->matches(c.input), c.matches) << "ignore case " << ignore_case;
-        const auto groups = component->exec(c.input);
+        const auto executed = component->exec(c.input);
+        ASSERT_TRUE(executed.has_value());
+        const auto& groups = *executed;
         ASSERT_EQ(groups.has_value(), c.matches);
         if (c.group != nullptr) {
             ASSERT_EQ(groups->size(), 1u);

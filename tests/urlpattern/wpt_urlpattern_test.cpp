@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_names.h"
 #include "url_pattern.h"
 
 namespace tallowick::url {
@@ -59,6 +60,9 @@ struct WptCase {
     std::size_t index = 0;
     json entry;
 };
+
+// Shown by GoogleTest in place of the raw bytes of a parameter.
+[[maybe_unused]] void PrintTo(const WptCase& c, std::ostream* os) { *os << c.entry.dump(); }
 
 std::vector<WptCase> load_cases() {
     std::ifstream file(TALLOWICK_WPT_DATA_DIR "/urlpatterntestdata.json");
@@ -262,12 +266,13 @@ void CaseChecker::check_match(const UrlPattern& pattern) {
     const auto tested = pattern.test(input, base);
     const auto executed = pattern.exec(input, base);
     if (expected_match == "error") {
-        expect(!tested.has_value(), "test() should fail");
-        expect(!executed.has_value(), "exec() should fail");
+        expect(!tested.has_value() && !tested.error().gave_up(), "test() should fail");
+        expect(!executed.has_value() && !executed.error().gave_up(), "exec() should fail");
         return;
     }
     if (!tested || !executed) {
-        failures_.push_back("test()/exec() failed unexpectedly");
+        failures_.push_back("test()/exec() failed unexpectedly: " +
+                            (tested ? executed.error() : tested.error()).message());
         return;
     }
     expect(*tested == !expected_match.is_null(), "test() result");
@@ -347,9 +352,12 @@ TEST_P(WptUrlPattern, MatchesExpectations) {
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
 }
 
+// The case's index in the file and its pattern, e.g. "12_pathname_foo_bar".
 INSTANTIATE_TEST_SUITE_P(Data, WptUrlPattern, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<WptCase>& info) {
-                             return "case_" + std::to_string(info.param.index);
+                             return tallowick::test_support::test_name(
+                                 info.param.index,
+                                 info.param.entry.value("pattern", json()).dump());
                          });
 
 }  // namespace

@@ -89,7 +89,7 @@ std::optional<std::string_view> Component::wildcard_share(std::string_view input
     return share;
 }
 
-bool Component::matches(std::string_view input) const noexcept {
+std::expected<bool, RegexpGaveUp> Component::matches(std::string_view input) const noexcept {
     switch (shape_) {
         case Shape::exact:
             return input == text_;
@@ -101,10 +101,13 @@ bool Component::matches(std::string_view input) const noexcept {
         case Shape::general:
             break;
     }
-    return regular_expression_.exec(input) == RegexpMatch::match;
+    const RegexpResult result = regular_expression_.exec(input);
+    if (!result) return std::unexpected(result.error());
+    return *result == RegexpMatch::match;
 }
 
-std::optional<ComponentGroups> Component::exec(std::string_view input) const {
+std::expected<std::optional<ComponentGroups>, RegexpGaveUp> Component::exec(
+    std::string_view input) const {
     ComponentGroups groups;
     if (shape_ == Shape::exact) {
         if (input != text_) return std::nullopt;
@@ -118,7 +121,9 @@ std::optional<ComponentGroups> Component::exec(std::string_view input) const {
         if (!has_line_terminator(input)) return std::nullopt;
     }
     std::vector<std::int32_t> captures(2 * (regular_expression_.capture_count() + 1), -1);
-    if (regular_expression_.exec(input, captures) != RegexpMatch::match) return std::nullopt;
+    const RegexpResult result = regular_expression_.exec(input, captures);
+    if (!result) return std::unexpected(result.error());
+    if (*result != RegexpMatch::match) return std::nullopt;
     // Capture groups pair with the name list by position, as the standard does; a named
     // group inside a custom regular expression takes a position but gets no name.
     for (std::size_t index = 0; index < group_name_list_.size(); ++index) {
@@ -135,12 +140,15 @@ std::optional<ComponentGroups> Component::exec(std::string_view input) const {
     return groups;
 }
 
-bool protocol_component_matches_a_special_scheme(const Component& protocol_component) {
+std::expected<bool, RegexpGaveUp> protocol_component_matches_a_special_scheme(
+    const Component& protocol_component) {
     // https://url.spec.whatwg.org/#special-scheme
     static constexpr std::array<std::string_view, 6> special_scheme_list = {"ftp",   "file", "http",
                                                                             "https", "ws",   "wss"};
     for (std::string_view scheme : special_scheme_list) {
-        if (protocol_component.matches(scheme)) return true;
+        const auto matched = protocol_component.matches(scheme);
+        if (!matched) return std::unexpected(matched.error());
+        if (*matched) return true;
     }
     return false;
 }

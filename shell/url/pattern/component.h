@@ -30,12 +30,14 @@ public:
     }
 
     // RegExpBuiltinExec(regular expression, input) is not null. Allocation-free for the
-    // common shapes (fixed text, "*"); a budget-exhausted match counts as no match.
-    [[nodiscard]] bool matches(std::string_view input) const noexcept;
+    // common shapes (fixed text, "*"). The error: the regular expression gave up.
+    [[nodiscard]] std::expected<bool, RegexpGaveUp> matches(std::string_view input) const noexcept;
 
     // https://urlpattern.spec.whatwg.org/#create-a-component-match-result (groups only);
-    // nullopt when the component does not match.
-    [[nodiscard]] std::optional<ComponentGroups> exec(std::string_view input) const;
+    // nullopt when the component does not match. The error: the regular expression
+    // gave up.
+    [[nodiscard]] std::expected<std::optional<ComponentGroups>, RegexpGaveUp> exec(
+        std::string_view input) const;
 
 private:
     // Shapes that are matched without running the regular expression.
@@ -59,6 +61,7 @@ private:
 };
 
 // https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
-[[nodiscard]] bool protocol_component_matches_a_special_scheme(const Component& protocol_component);
+[[nodiscard]] std::expected<bool, RegexpGaveUp> protocol_component_matches_a_special_scheme(
+    const Component& protocol_component);
 
 }  // namespace tallowick::url::pattern

@@ -158,8 +158,13 @@ private:
         auto protocol_component =
             Component::compile(protocol_string, canonicalize_a_protocol, default_options);
         if (!protocol_component) return std::unexpected(std::move(protocol_component.error()));
-        if (protocol_component_matches_a_special_scheme(*protocol_component))
-            protocol_matches_a_special_scheme_flag_ = true;
+        const auto special = protocol_component_matches_a_special_scheme(*protocol_component);
+        if (!special) {
+            return std::unexpected(ParseError{"the protocol pattern \"" + protocol_string +
+                                              "\" could not be matched against the special "
+                                              "schemes: its regular expression gave up"});
+        }
+        if (*special) protocol_matches_a_special_scheme_flag_ = true;
         return {};
     }
 

@@ -2,6 +2,7 @@
 // regexp_matcher.cpp: a backtracking machine's instructions, with lookbehind bodies
 // compiled to match right to left.
 
+#include <algorithm>
 #include <vector>
 
 #include "regexp_syntax.h"
@@ -10,6 +11,40 @@ namespace tallowick::url::pattern {
 namespace {
 
 constexpr std::size_t max_program_size = 100'000;
+
+// Whether `node` can match without consuming anything. A quantified atom that cannot
+// needs no empty-iteration check, which also keeps the backtracking state smaller.
+bool can_match_empty(const RegexpNode& node, const RegexpProgram& program) {
+    switch (node.kind) {
+        case RegexpNode::Kind::character:
+        case RegexpNode::Kind::character_class:
+        case RegexpNode::Kind::any:
+            return false;
+        case RegexpNode::Kind::string_class:
+            return program.string_classes[static_cast<std::size_t>(node.index)].has_empty;
+        case RegexpNode::Kind::sequence:
+            return std::ranges::all_of(node.children, [&](const RegexpNode& child) {
+                return can_match_empty(child, program);
+            });
+        case RegexpNode::Kind::alternation:
+            return std::ranges::any_of(node.children, [&](const RegexpNode& child) {
+                return can_match_empty(child, program);
+            });
+        case RegexpNode::Kind::group:
+            return can_match_empty(node.children[0], program);
+        case RegexpNode::Kind::repeat:
+            return node.min == 0 || can_match_empty(node.children[0], program);
+        case RegexpNode::Kind::empty:
+        case RegexpNode::Kind::assert_begin:
+        case RegexpNode::Kind::assert_end:
+        case RegexpNode::Kind::word_boundary:
+        case RegexpNode::Kind::not_word_boundary:
+        case RegexpNode::Kind::look:
+        case RegexpNode::Kind::backreference:
+            return true;
+    }
+    return true;
+}
 
 class RegexpCompiler {
 public:
@@ -31,6 +66,10 @@ private:
             return;
         }
         program_.code.push_back(inst);
+        // Branch points outside lookarounds may be memoised (see regexp_matcher.cpp).
+        const bool memoisable = inst.op == RegexpOp::split && look_depth_ == 0;
+        program_.memo_slots.push_back(
+            memoisable ? static_cast<std::int32_t>(program_.memo_slot_count++) : -1);
     }
     void patch_x(std::int32_t at, std::int32_t target) {
         if (!too_large_) program_.code[static_cast<std::size_t>(at)].x = target;
@@ -52,6 +91,9 @@ private:
             case RegexpNode::Kind::character_class:
                 emit({RegexpOp::character_class, direction, node.index, 0, 0});
                 return true;
+            case RegexpNode::Kind::string_class:
+                emit({RegexpOp::string_class, direction, node.index, 0, 0});
+                return true;
             case RegexpNode::Kind::any:
                 emit({RegexpOp::any, direction, 0, 0, 0});
                 return true;
@@ -68,6 +110,7 @@ private:
                 emit({RegexpOp::not_word_boundary, 0, 0, 0, 0});
                 return true;
             case RegexpNode::Kind::backreference:
+                program_.has_backreferences = true;
                 emit({RegexpOp::backreference,
                       static_cast<std::uint8_t>(
                           direction | (program_.ignore_case ? RegexpInstFlag::ignore_case : 0)),
@@ -115,8 +158,10 @@ private:
                 emit({RegexpOp::look,
                       node.negate ? std::uint8_t{RegexpInstFlag::negate} : std::uint8_t{0}, 0, 0,
                       0});
+                ++look_depth_;
                 if (!emit_node(node.children[0], node.behind)) return false;
                 emit({RegexpOp::match, 0, 0, 0, 0});
+                --look_depth_;
                 patch_y(look, here());
                 return true;
             }
@@ -128,7 +173,8 @@ private:
 
     // https://tc39.es/ecma262/#sec-runtime-semantics-repeatmatcher-abstract-operation:
     // captures inside the atom are cleared at each iteration, and once the minimum is
-    // reached an iteration that consumes nothing fails.
+    // reached an iteration that consumes nothing fails (checked only for an atom that
+    // can match the empty string).
     bool emit_repeat(const RegexpNode& node, bool backward) {
         const RegexpNode& atom = node.children[0];
         const std::int32_t first_slot = 2 * node.first_group, end_slot = 2 * node.group_end;
@@ -141,15 +187,23 @@ private:
             if (!emit_node(atom, backward)) return false;
         }
         if (node.max == node.min) return true;
-        const auto mark = static_cast<std::int32_t>(program_.mark_count++);
+        const bool check_progress = can_match_empty(atom, program_);
+        const auto mark =
+            check_progress ? static_cast<std::int32_t>(program_.mark_count++) : std::int32_t{-1};
+        auto emit_set_mark = [&] {
+            if (check_progress) emit({RegexpOp::set_mark, 0, mark, 0, 0});
+        };
+        auto emit_check_progress = [&] {
+            if (check_progress) emit({RegexpOp::check_progress, 0, mark, 0, 0});
+        };
         if (node.max == regexp_unbounded) {
             const std::int32_t loop = here();
             emit({RegexpOp::split, 0, 0, 0, 0});
             const std::int32_t body = here();
-            emit({RegexpOp::set_mark, 0, mark, 0, 0});
+            emit_set_mark();
             emit_iteration_start();
             if (!emit_node(atom, backward)) return false;
-            emit({RegexpOp::check_progress, 0, mark, 0, 0});
+            emit_check_progress();
             emit({RegexpOp::jump, 0, loop, 0, 0});
             const std::int32_t exit = here();
             patch_x(loop, node.greedy ? body : exit);
@@ -162,10 +216,10 @@ private:
             splits.push_back(split);
             emit({RegexpOp::split, 0, 0, 0, 0});
             patch_x(split, split + 1);
-            emit({RegexpOp::set_mark, 0, mark, 0, 0});
+            emit_set_mark();
             emit_iteration_start();
             if (!emit_node(atom, backward)) return false;
-            emit({RegexpOp::check_progress, 0, mark, 0, 0});
+            emit_check_progress();
             if (too_large_) return false;
         }
         const std::int32_t exit = here();
@@ -182,6 +236,7 @@ private:
 
     RegexpProgram& program_;
     bool too_large_ = false;
+    int look_depth_ = 0;
 };
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
+#include <unicode/usetiter.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regexp.h"
@@ -44,6 +48,191 @@ bool is_double_punctuator_character(char32_t c) {
     return c == U'&' || c == U'!' || c == U'#' || c == U'$' || c == U'%' || c == U'*' ||
            c == U'+' || c == U',' || c == U'.' || c == U':' || c == U';' || c == U'<' ||
            c == U'=' || c == U'>' || c == U'?' || c == U'@' || c == U'^' || c == U'`' || c == U'~';
+}
+
+// https://tc39.es/ecma262/#table-binary-unicode-properties: the binary properties a
+// lone \p{...} may name, with their aliases. Names are exact (no loose matching).
+constexpr std::string_view binary_property_names[] = {
+    "ASCII",
+    "ASCII_Hex_Digit",
+    "AHex",
+    "Alphabetic",
+    "Alpha",
+    "Any",
+    "Assigned",
+    "Bidi_Control",
+    "Bidi_C",
+    "Bidi_Mirrored",
+    "Bidi_M",
+    "Case_Ignorable",
+    "CI",
+    "Cased",
+    "Changes_When_Casefolded",
+    "CWCF",
+    "Changes_When_Casemapped",
+    "CWCM",
+    "Changes_When_Lowercased",
+    "CWL",
+    "Changes_When_NFKC_Casefolded",
+    "CWKCF",
+    "Changes_When_Titlecased",
+    "CWT",
+    "Changes_When_Uppercased",
+    "CWU",
+    "Dash",
+    "Default_Ignorable_Code_Point",
+    "DI",
+    "Deprecated",
+    "Dep",
+    "Diacritic",
+    "Dia",
+    "Emoji",
+    "Emoji_Component",
+    "EComp",
+    "Emoji_Modifier",
+    "EMod",
+    "Emoji_Modifier_Base",
+    "EBase",
+    "Emoji_Presentation",
+    "EPres",
+    "Extended_Pictographic",
+    "ExtPict",
+    "Extender",
+    "Ext",
+    "Grapheme_Base",
+    "Gr_Base",
+    "Grapheme_Extend",
+    "Gr_Ext",
+    "Hex_Digit",
+    "Hex",
+    "IDS_Binary_Operator",
+    "IDSB",
+    "IDS_Trinary_Operator",
+    "IDST",
+    "ID_Continue",
+    "IDC",
+    "ID_Start",
+    "IDS",
+    "Ideographic",
+    "Ideo",
+    "Join_Control",
+    "Join_C",
+    "Logical_Order_Exception",
+    "LOE",
+    "Lowercase",
+    "Lower",
+    "Math",
+    "Noncharacter_Code_Point",
+    "NChar",
+    "Pattern_Syntax",
+    "Pat_Syn",
+    "Pattern_White_Space",
+    "Pat_WS",
+    "Quotation_Mark",
+    "QMark",
+    "Radical",
+    "Regional_Indicator",
+    "RI",
+    "Sentence_Terminal",
+    "STerm",
+    "Soft_Dotted",
+    "SD",
+    "Terminal_Punctuation",
+    "Term",
+    "Unified_Ideograph",
+    "UIdeo",
+    "Uppercase",
+    "Upper",
+    "Variation_Selector",
+    "VS",
+    "White_Space",
+    "space",
+    "XID_Continue",
+    "XIDC",
+    "XID_Start",
+    "XIDS",
+};
+
+// https://tc39.es/ecma262/#table-binary-unicode-properties-of-strings ("v" flag only):
+// sets of strings, which a negated class or \P{...} cannot hold.
+constexpr std::string_view string_property_names[] = {
+    "Basic_Emoji",
+    "Emoji_Keycap_Sequence",
+    "RGI_Emoji_Modifier_Sequence",
+    "RGI_Emoji_Flag_Sequence",
+    "RGI_Emoji_Tag_Sequence",
+    "RGI_Emoji_ZWJ_Sequence",
+    "RGI_Emoji",
+};
+
+// The value of `property` that `text` names exactly (one of the value's aliases, in
+// its own case and spelling), or nothing. ICU's own lookup matches loosely ("lu",
+// "latin"), which ECMAScript does not allow.
+std::optional<std::int32_t> exact_property_value(UProperty property, const std::string& text) {
+    const std::int32_t value = u_getPropertyValueEnum(property, text.c_str());
+    if (value == UCHAR_INVALID_CODE) return std::nullopt;
+    for (int choice = 0; choice < 8; ++choice) {
+        const char* alias =
+            u_getPropertyValueName(property, value, static_cast<UPropertyNameChoice>(choice));
+        if (alias != nullptr && text == alias) return value;
+    }
+    return std::nullopt;
+}
+
+// Whether a Script value is one of Unicode's. ICU also knows ISO 15924 codes that
+// Unicode does not list as values ("Blis", "Hans", "Jpan", ...): each is named only by
+// its code and given to no character.
+bool is_unicode_script(std::int32_t value) {
+    const char* short_name = u_getPropertyValueName(UCHAR_SCRIPT, value, U_SHORT_PROPERTY_NAME);
+    const char* long_name = u_getPropertyValueName(UCHAR_SCRIPT, value, U_LONG_PROPERTY_NAME);
+    if (short_name != nullptr && long_name != nullptr && std::string_view(short_name) != long_name)
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet characters;
+    characters.applyIntPropertyValue(UCHAR_SCRIPT, value, status);
+    return U_SUCCESS(status) && !characters.isEmpty();
+}
+
+// https://tc39.es/ecma262/#sec-static-semantics-unicodematchproperty and
+// #sec-static-semantics-unicodematchpropertyvalue: resolves \p{name=value} (or a lone
+// \p{name} when `value` is null) into `set`. `of_strings` tells a property of strings.
+bool resolve_unicode_property(const std::string& name, const std::optional<std::string>& value,
+                              icu::UnicodeSet& set, bool& of_strings) {
+    of_strings = false;
+    UErrorCode status = U_ZERO_ERROR;
+    if (value) {
+        if (name == "General_Category" || name == "gc") {
+            const auto category = exact_property_value(UCHAR_GENERAL_CATEGORY_MASK, *value);
+            if (!category) return false;
+            set.applyIntPropertyValue(UCHAR_GENERAL_CATEGORY_MASK, *category, status);
+            return U_SUCCESS(status);
+        }
+        const bool script = name == "Script" || name == "sc";
+        if (!script && name != "Script_Extensions" && name != "scx") return false;
+        const auto code = exact_property_value(UCHAR_SCRIPT, *value);
+        if (!code || !is_unicode_script(*code)) return false;
+        set.applyIntPropertyValue(script ? UCHAR_SCRIPT : UCHAR_SCRIPT_EXTENSIONS, *code, status);
+        return U_SUCCESS(status);
+    }
+    // A lone name: a General_Category value, a binary property or a property of strings.
+    if (const auto category = exact_property_value(UCHAR_GENERAL_CATEGORY_MASK, name)) {
+        set.applyIntPropertyValue(UCHAR_GENERAL_CATEGORY_MASK, *category, status);
+        return U_SUCCESS(status);
+    }
+    const bool binary =
+        std::ranges::find(binary_property_names, name) != std::ranges::end(binary_property_names);
+    of_strings =
+        std::ranges::find(string_property_names, name) != std::ranges::end(string_property_names);
+    if (!binary && !of_strings) return false;
+    set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name), icu::UnicodeString(), status);
+    return U_SUCCESS(status);
+}
+
+std::u32string to_utf32(const icu::UnicodeString& text) {
+    std::u32string out;
+    for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+        out.push_back(static_cast<char32_t>(text.char32At(i)));
+    return out;
 }
 
 int hex_value(char32_t c) {
@@ -224,7 +413,8 @@ private:
             }
             case U'[': {
                 icu::UnicodeSet set;
-                if (!parse_class(set)) return false;
+                bool may_contain_strings = false;
+                if (!parse_class(set, may_contain_strings)) return false;
                 return add_class(atom, std::move(set));
             }
             case U'\\':
@@ -273,10 +463,43 @@ private:
     }
 
     bool add_class(RegexpNode& atom, icu::UnicodeSet set) {
+        if (set.hasStrings()) return add_string_class(atom, set);
         set.freeze();
         atom.kind = RegexpNode::Kind::character_class;
         atom.index = static_cast<int>(program_.classes.size());
         program_.classes.push_back(std::move(set));
+        return true;
+    }
+
+    // https://tc39.es/ecma262/#sec-compileatom (Atom :: CharacterClass with strings):
+    // the longest string first, then the single code points, then the empty string.
+    bool add_string_class(RegexpNode& atom, const icu::UnicodeSet& set) {
+        RegexpStringClass cls;
+        cls.singles = set;
+        cls.singles.removeAllStrings();
+        cls.singles.freeze();
+        icu::UnicodeSetIterator it(set);
+        it.skipToStrings();
+        while (it.next()) {
+            if (!it.isString()) continue;
+            // ICU keeps single code points out of its strings, so these are the empty
+            // string and strings of two or more code points.
+            std::u32string text = to_utf32(it.getString());
+            if (text.empty())
+                cls.has_empty = true;
+            else
+                cls.forward.push_back(std::move(text));
+        }
+        cls.backward = cls.forward;
+        std::ranges::sort(cls.forward, [](const std::u32string& a, const std::u32string& b) {
+            return a.front() != b.front() ? a.front() < b.front() : a.size() < b.size();
+        });
+        std::ranges::sort(cls.backward, [](const std::u32string& a, const std::u32string& b) {
+            return a.back() != b.back() ? a.back() < b.back() : a.size() < b.size();
+        });
+        atom.kind = RegexpNode::Kind::string_class;
+        atom.index = static_cast<int>(program_.string_classes.size());
+        program_.string_classes.push_back(std::move(cls));
         return true;
     }
 
@@ -360,7 +583,9 @@ private:
             return fail("invalid named reference");
         }
         icu::UnicodeSet set;
-        if (parse_character_class_escape(set)) return add_class(atom, std::move(set));
+        bool may_contain_strings = false;
+        if (parse_character_class_escape(set, may_contain_strings))
+            return add_class(atom, std::move(set));
         if (error_) return false;
         char32_t character = 0;
         if (!parse_character_escape(character, false)) return false;
@@ -369,8 +594,10 @@ private:
     }
 
     // \d \D \s \S \w \W \p{...} \P{...}; returns false without an error when the next
-    // character starts no class escape.
-    bool parse_character_class_escape(icu::UnicodeSet& set) {
+    // character starts no class escape. `may_contain_strings` is set for a property of
+    // strings.
+    bool parse_character_class_escape(icu::UnicodeSet& set, bool& may_contain_strings) {
+        may_contain_strings = false;
         const char32_t c = peek();
         UErrorCode status = U_ZERO_ERROR;
         switch (c) {
@@ -392,7 +619,7 @@ private:
             case U'p':
             case U'P':
                 next();
-                return parse_unicode_property(set, c == U'P');
+                return parse_unicode_property(set, c == U'P', may_contain_strings);
             default:
                 return false;
         }
@@ -403,8 +630,9 @@ private:
         return true;
     }
 
-    // https://tc39.es/ecma262/#prod-UnicodePropertyValueExpression, resolved through ICU.
-    bool parse_unicode_property(icu::UnicodeSet& set, bool negated) {
+    // https://tc39.es/ecma262/#prod-UnicodePropertyValueExpression, resolved through ICU
+    // with the exact names ECMAScript allows.
+    bool parse_unicode_property(icu::UnicodeSet& set, bool negated, bool& of_strings) {
         if (!eat(U'{')) return fail("invalid property name");
         std::string name, value;
         bool has_value = false;
@@ -421,21 +649,12 @@ private:
         }
         if (!eat(U'}') || name.empty() || (has_value && value.empty()))
             return fail("invalid property name");
-        UErrorCode status = U_ZERO_ERROR;
-        if (has_value) {
-            if (name != "General_Category" && name != "gc" && name != "Script" && name != "sc" &&
-                name != "Script_Extensions" && name != "scx")
-                return fail("invalid property name");
-            set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name),
-                                   icu::UnicodeString::fromUTF8(value), status);
-        } else {
-            set.applyPropertyAlias(u"General_Category", icu::UnicodeString::fromUTF8(name), status);
-            if (U_FAILURE(status)) {
-                status = U_ZERO_ERROR;
-                set.applyPropertyAlias(icu::UnicodeString::fromUTF8(name), u"", status);
-            }
-        }
-        if (U_FAILURE(status)) return fail("invalid property name");
+        if (!resolve_unicode_property(name,
+                                      has_value ? std::optional<std::string>(value) : std::nullopt,
+                                      set, of_strings))
+            return fail("invalid property name");
+        // https://tc39.es/ecma262/#sec-patterns-static-semantics-early-errors
+        if (negated && of_strings) return fail("negated property of strings");
         if (ignore_case_) close_over_case(set);
         if (negated) set.complement();
         return true;
@@ -539,27 +758,40 @@ private:
 
     // --- Character classes ("v" flag) ---
     // https://tc39.es/ecma262/#prod-CharacterClass; the "[" has been read.
-    bool parse_class(icu::UnicodeSet& out) {
+    // `may_contain_strings` is the class's MayContainStrings
+    // (https://tc39.es/ecma262/#sec-static-semantics-maycontainstrings): a negated class
+    // must not, and is never taken to.
+    bool parse_class(icu::UnicodeSet& out, bool& may_contain_strings) {
         if (++depth_ > max_nesting) return fail("nested too deeply");
         const bool negated = eat(U'^');
-        if (!parse_class_contents(out)) return false;
+        if (!parse_class_contents(out, may_contain_strings)) return false;
         if (!eat(U']')) return fail("unterminated character class");
+        if (negated && may_contain_strings)
+            return fail("negated character class may contain strings");
         if (ignore_case_) close_over_case(out);
-        if (negated) out.complement();
+        if (negated) {
+            out.complement();
+            may_contain_strings = false;
+        }
         --depth_;
         return true;
     }
 
-    bool parse_class_contents(icu::UnicodeSet& out) {
+    bool parse_class_contents(icu::UnicodeSet& out, bool& may_contain_strings) {
+        may_contain_strings = false;
         if (peek() == U']') return true;
         icu::UnicodeSet first;
         bool first_is_range = false;
-        if (!parse_class_set_operand_or_range(first, first_is_range)) return false;
+        bool first_strings = false;
+        if (!parse_class_set_operand_or_range(first, first_is_range, first_strings)) return false;
         const bool intersection = peek() == U'&' && peek(1) == U'&';
         const bool subtraction = peek() == U'-' && peek(1) == U'-';
         if (intersection || subtraction) {
             if (first_is_range) return fail("invalid set operation in character class");
             out = std::move(first);
+            // An intersection may hold strings when every operand may; a subtraction
+            // when its first operand may.
+            may_contain_strings = first_strings;
             const char32_t op = intersection ? U'&' : U'-';
             while (peek() != U']') {
                 if (!(eat(op) && eat(op))) return fail("invalid set operation in character class");
@@ -567,43 +799,53 @@ private:
                     return fail("invalid set operation in character class");
                 icu::UnicodeSet operand;
                 bool is_range = false;
-                if (!parse_class_set_operand_or_range(operand, is_range)) return false;
+                bool operand_strings = false;
+                if (!parse_class_set_operand_or_range(operand, is_range, operand_strings))
+                    return false;
                 if (is_range) return fail("invalid set operation in character class");
-                if (intersection)
+                if (intersection) {
                     out.retainAll(operand);
-                else
+                    may_contain_strings = may_contain_strings && operand_strings;
+                } else {
                     out.removeAll(operand);
+                }
             }
             return true;
         }
+        // A union may hold strings when any operand may.
         out.addAll(first);
+        may_contain_strings = first_strings;
         while (peek() != U']') {
             if (peek() == end_of_input) return fail("unterminated character class");
             if ((peek() == U'&' && peek(1) == U'&') || (peek() == U'-' && peek(1) == U'-'))
                 return fail("invalid set operation in character class");
             icu::UnicodeSet operand;
             bool is_range = false;
-            if (!parse_class_set_operand_or_range(operand, is_range)) return false;
+            bool operand_strings = false;
+            if (!parse_class_set_operand_or_range(operand, is_range, operand_strings)) return false;
             out.addAll(operand);
+            may_contain_strings = may_contain_strings || operand_strings;
         }
         return true;
     }
 
     // ClassSetOperand, or a ClassSetRange when `is_range` comes back true.
-    bool parse_class_set_operand_or_range(icu::UnicodeSet& out, bool& is_range) {
+    bool parse_class_set_operand_or_range(icu::UnicodeSet& out, bool& is_range,
+                                          bool& may_contain_strings) {
         is_range = false;
+        may_contain_strings = false;
         const char32_t c = peek();
         if (c == end_of_input) return fail("unterminated character class");
         if (c == U'[') {
             next();
-            return parse_class(out);
+            return parse_class(out, may_contain_strings);
         }
         if (c == U'\\') {
             const std::size_t saved = position_;
             next();
-            if (parse_character_class_escape(out)) return true;
+            if (parse_character_class_escape(out, may_contain_strings)) return true;
             if (error_) return false;
-            if (eat(U'q')) return parse_class_string_disjunction(out);
+            if (eat(U'q')) return parse_class_string_disjunction(out, may_contain_strings);
             position_ = saved;
         }
         char32_t low = 0;
@@ -623,22 +865,28 @@ private:
         return true;
     }
 
-    // \q{a|b}: only single code points are supported (a class that matches strings
-    // would need a different matcher).
-    bool parse_class_string_disjunction(icu::UnicodeSet& out) {
+    // https://tc39.es/ecma262/#prod-ClassStringDisjunction: \q{abc|d|}, valid only in a
+    // "v" flag class. It may contain strings when one of its strings is empty or longer
+    // than one code point.
+    bool parse_class_string_disjunction(icu::UnicodeSet& out, bool& may_contain_strings) {
         if (!eat(U'{')) return fail("invalid escape");
-        while (!eat(U'}')) {
+        while (true) {
+            icu::UnicodeString text;
             std::size_t length = 0;
             while (peek() != U'|' && peek() != U'}') {
-                char32_t c = next();
-                if (c == end_of_input) return fail("unterminated class string disjunction");
-                if (c == U'\\' && !parse_character_escape(c, true)) return false;
-                out.add(static_cast<UChar32>(c));
+                if (peek() == end_of_input) return fail("unterminated class string disjunction");
+                char32_t c = 0;
+                if (!parse_class_set_character(c)) return false;
+                text.append(static_cast<UChar32>(c));
                 ++length;
             }
-            if (length != 1)
-                return fail("class strings of other than one character are not supported");
-            eat(U'|');
+            if (length == 1)
+                out.add(text.char32At(0));
+            else
+                out.add(text);
+            if (length != 1) may_contain_strings = true;
+            if (eat(U'}')) break;
+            next();  // "|"
         }
         if (ignore_case_) close_over_case(out);
         return true;
@@ -659,9 +907,26 @@ private:
         return true;
     }
 
+    // Under "i", single code points are closed over simple case folding and the class's
+    // strings are kept simply case-folded (the matcher folds the input to compare).
+    // Full case folding's strings (U+00DF to "ss") play no part in ECMAScript.
     static void close_over_case(icu::UnicodeSet& set) {
+        std::vector<icu::UnicodeString> strings;
+        if (set.hasStrings()) {
+            icu::UnicodeSetIterator it(set);
+            it.skipToStrings();
+            while (it.next()) {
+                if (!it.isString()) continue;
+                icu::UnicodeString folded;
+                const icu::UnicodeString& text = it.getString();
+                for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+                    folded.append(u_foldCase(text.char32At(i), U_FOLD_CASE_DEFAULT));
+                strings.push_back(std::move(folded));
+            }
+        }
         set.closeOver(USET_CASE_INSENSITIVE);
         set.removeAllStrings();
+        for (const icu::UnicodeString& text : strings) set.add(text);
     }
 
     std::string_view source_;

@@ -20,6 +20,7 @@ struct RegexpNode {
         empty,
         character,
         character_class,
+        string_class,  // index: into program.string_classes
         any,
         sequence,
         alternation,

@@ -18,6 +18,9 @@ struct UrlPatternComponents {
 
 namespace {
 
+constexpr std::array<std::string_view, 8> component_names = {
+    "protocol", "username", "password", "hostname", "port", "pathname", "search", "hash"};
+
 // The eight component strings of a match input, in component order.
 struct MatchInput {
     std::string_view protocol, username, password, hostname, port, pathname, search, hash;
@@ -48,18 +51,40 @@ UrlPatternInit usv(const UrlPatternInit& init) {
             usv(init.search),   usv(init.hash),     usv(init.base_url)};
 }
 
-bool all_match(const UrlPatternComponents& c, const MatchInput& in) noexcept {
-    return c.protocol.matches(in.protocol) && c.username.matches(in.username) &&
-           c.password.matches(in.password) && c.hostname.matches(in.hostname) &&
-           c.port.matches(in.port) && c.pathname.matches(in.pathname) &&
-           c.search.matches(in.search) && c.hash.matches(in.hash);
+MatchError gave_up(const RegexpGaveUp& why, std::string_view component) noexcept {
+    MatchError error;
+    error.kind = why.bound == RegexpGaveUp::Bound::steps ? MatchError::Kind::gave_up_steps
+                                                         : MatchError::Kind::gave_up_memory;
+    error.component = component;
+    error.steps = why.steps;
+    error.bytes = why.bytes;
+    return error;
+}
+
+std::expected<bool, MatchError> all_match(const UrlPatternComponents& c,
+                                          const MatchInput& in) noexcept {
+    const std::array<std::pair<const Component*, std::string_view>, 8> pairs = {{
+        {&c.protocol, in.protocol},
+        {&c.username, in.username},
+        {&c.password, in.password},
+        {&c.hostname, in.hostname},
+        {&c.port, in.port},
+        {&c.pathname, in.pathname},
+        {&c.search, in.search},
+        {&c.hash, in.hash},
+    }};
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const auto matched = pairs[k].first->matches(pairs[k].second);
+        if (!matched) return std::unexpected(gave_up(matched.error(), component_names[k]));
+        if (!*matched) return false;
+    }
+    return true;
 }
 
 // The tail of https://urlpattern.spec.whatwg.org/#url-pattern-match: run each
 // component and build the result.
-std::optional<UrlPatternResult> match_components(const UrlPatternComponents& c,
-                                                 const MatchInput& in,
-                                                 std::vector<UrlPatternInput> inputs) {
+std::expected<std::optional<UrlPatternResult>, MatchError> match_components(
+    const UrlPatternComponents& c, const MatchInput& in, std::vector<UrlPatternInput> inputs) {
     UrlPatternResult result;
     const std::array<std::pair<const Component*, UrlPatternComponentResult*>, 8> pairs = {{
         {&c.protocol, &result.protocol},
@@ -76,9 +101,10 @@ std::optional<UrlPatternResult> match_components(const UrlPatternComponents& c,
                                                     in.search,   in.hash};
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         auto groups = pairs[k].first->exec(values[k]);
-        if (!groups) return std::nullopt;
+        if (!groups) return std::unexpected(gave_up(groups.error(), component_names[k]));
+        if (!*groups) return std::nullopt;
         pairs[k].second->input = std::string(values[k]);
-        pairs[k].second->groups = std::move(*groups);
+        pairs[k].second->groups = std::move(**groups);
     }
     result.inputs = std::move(inputs);
     return result;
@@ -150,7 +176,12 @@ std::expected<UrlPattern, ParseError> UrlPattern::create_from_input(
                          hostname_options)) ||
         !(step = compile(components->port, *p.port, canonicalize_a_port, default_options)))
         return std::unexpected(std::move(step.error()));
-    if (protocol_component_matches_a_special_scheme(components->protocol)) {
+    const auto special = protocol_component_matches_a_special_scheme(components->protocol);
+    if (!special) {
+        return std::unexpected(ParseError{"the protocol pattern \"" + *p.protocol +
+                                          "\": " + gave_up(special.error(), "protocol").message()});
+    }
+    if (*special) {
         step = compile(components->pathname, *p.pathname, canonicalize_a_pathname,
                        path_compile_options);
     } else {
@@ -177,26 +208,41 @@ std::expected<UrlPattern, ParseError> UrlPattern::create(const UrlPatternInit& i
     return create_from_input(UrlPatternInput(init), std::nullopt, ignore_case);
 }
 
-bool UrlPattern::test(const Url& url) const noexcept {
-    return components_ && all_match(*components_, components_of(url));
+std::string MatchError::message() const {
+    switch (kind) {
+        case Kind::invalid_arguments:
+            return "a base URL cannot accompany an init to match";
+        case Kind::gave_up_steps:
+            return "the " + std::string(component) + "'s regular expression gave up after " +
+                   std::to_string(steps) + " steps";
+        case Kind::gave_up_memory:
+            return "the " + std::string(component) + "'s regular expression gave up at " +
+                   std::to_string(bytes) + " bytes of backtracking state, after " +
+                   std::to_string(steps) + " steps";
+    }
+    return "match error";
 }
 
-std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
+std::expected<bool, MatchError> UrlPattern::test(const Url& url) const noexcept {
+    if (!components_) return false;
+    return all_match(*components_, components_of(url));
+}
+
+std::expected<std::optional<UrlPatternResult>, MatchError> UrlPattern::exec(const Url& url) const {
     if (!components_) return std::nullopt;
     return match_components(*components_, components_of(url),
                             {UrlPatternInput(std::string(url.href()))});
 }
 
 // https://urlpattern.spec.whatwg.org/#url-pattern-match
-std::expected<std::optional<UrlPatternResult>, ParseError> UrlPattern::exec(
+std::expected<std::optional<UrlPatternResult>, MatchError> UrlPattern::exec(
     const UrlPatternInput& input, std::optional<std::string_view> base_url) const {
     if (!components_) return std::optional<UrlPatternResult>();
     // 9-10. The inputs, as given.
     std::vector<UrlPatternInput> inputs{input};
     if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
         // 11. An init: process it as a URL; failure means no match.
-        if (base_url)
-            return std::unexpected(ParseError{"a base URL cannot accompany an init to match"});
+        if (base_url) return std::unexpected(MatchError{});
         auto apply_result = process_a_url_pattern_init(
             usv(*init), InitType::url,
             UrlPatternInit{"", "", "", "", "", "", "", "", std::nullopt});
@@ -219,7 +265,7 @@ std::expected<std::optional<UrlPatternResult>, ParseError> UrlPattern::exec(
     return match_components(*components_, components_of(*url), std::move(inputs));
 }
 
-std::expected<bool, ParseError> UrlPattern::test(const UrlPatternInput& input,
+std::expected<bool, MatchError> UrlPattern::test(const UrlPatternInput& input,
                                                  std::optional<std::string_view> base_url) const {
     auto result = exec(input, base_url);
     if (!result) return std::unexpected(std::move(result.error()));
