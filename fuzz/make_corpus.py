@@ -137,7 +137,35 @@ def strings_in(value):
             yield from strings_in(item)
 
 
+def z85(wpt_dir, out):
+    for text in ["HelloWorld", "", "00000", "%nSc0", "#####", "0123456789abcdefghij",
+                 "Hell\"World", "x"]:
+        write(out, text)
+
+
+# Bridge messages as the message channel carries them, and as calls on the call scheme
+# (address, header lines, an empty line, the body).
+BRIDGE_MESSAGES = [
+    '{"cmd":"plugin:app|name","callback":1,"error":2,"payload":{},"key":"0123456789abcdefghij","origin":"https://trade.tallowick.com"}',
+    '{"cmd":"plugin:image|from_bytes","callback":4294967295,"error":0,"payload":[0,255,7],"raw":true,"key":"k","origin":"null"}',
+    '{"cmd":"c","callback":1,"error":2,"options":{"headers":{"X-A":"b"},"callSchemeBlocked":true},"key":"k","origin":"o"}',
+    '{"cmd":"","callback":-1}',
+    "tallowick-bridge://localhost/plugin%3Apath%7Cjoin\nContent-Type: application/json\n"
+    "Tallowick-Callback: 1\nTallowick-Error: 2\nTallowick-Launch-Key: 0123456789abcdefghij\n"
+    "Origin: https://trade.tallowick.com\n\n{\"paths\":[\"a\",\"..\"]}",
+    "tallowick-bridge://localhost/x\nContent-Type: application/octet-stream\n"
+    "Tallowick-Callback: 4294967296\n\n\x00\xff",
+]
+
+
+def bridge_message(wpt_dir, out):
+    for message in BRIDGE_MESSAGES:
+        write(out, message.encode("latin-1"))
+
+
 TARGETS = {
+    "bridge_message": bridge_message,
+    "z85": z85,
     "url_parse": url_parse,
     "url_setters": url_setters,
     "urlpattern": urlpattern,
