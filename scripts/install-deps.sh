@@ -5,7 +5,7 @@ set -eu
 
 packages="
   g++ cmake ninja-build pkg-config
-  libgtk-4-dev libwebkitgtk-6.0-dev libicu-dev nlohmann-json3-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
