@@ -67,12 +67,42 @@ Found png_dimensions(Data data) {
     return Dimensions{*width, *height};
 }
 
-// The logical screen the animation is drawn in: every frame is placed inside it.
+// The logical screen, widened to hold every frame's image descriptor, so that no frame
+// can declare more than the check allows. Blocks: extensions (0x21, label, sub-blocks),
+// images (0x2C, descriptor, optional colour table, code size, sub-blocks), trailer (0x3B).
+// Data cut short ends the walk: frames that were not reached are not decoded either.
 Found gif_dimensions(Data data) {
     const auto width = u16_le(data, 6);
     const auto height = u16_le(data, 8);
-    if (!width || !height) return cut_short("GIF");
-    return Dimensions{*width, *height};
+    if (!width || !height || data.size() < 13) return cut_short("GIF");
+    Dimensions largest{*width, *height};
+    const auto colour_table_size = [](std::uint8_t packed) -> std::size_t {
+        return (packed & 0x80) != 0 ? 3u << ((packed & 0x07) + 1) : 0u;
+    };
+    const auto skip_sub_blocks = [&data](std::size_t at) {
+        while (at < data.size() && data[at] != 0) at += std::size_t{data[at]} + 1;
+        return at + 1;
+    };
+    std::size_t at = 13 + colour_table_size(data[10]);
+    while (at < data.size()) {
+        const std::uint8_t block = data[at];
+        if (block == 0x3B) break;
+        if (block == 0x21) {
+            at = skip_sub_blocks(at + 2);
+        } else if (block == 0x2C) {
+            const auto left = u16_le(data, at + 1);
+            const auto top = u16_le(data, at + 3);
+            const auto frame_width = u16_le(data, at + 5);
+            const auto frame_height = u16_le(data, at + 7);
+            if (!left || !top || !frame_width || !frame_height || at + 9 >= data.size()) break;
+            largest = {std::max<std::uint64_t>(largest.width, *left + *frame_width),
+                       std::max<std::uint64_t>(largest.height, *top + *frame_height)};
+            at = skip_sub_blocks(at + 10 + colour_table_size(data[at + 9]) + 1);
+        } else {
+            return std::unexpected("the GIF image's blocks are malformed");
+        }
+    }
+    return largest;
 }
 
 // The file header (14 bytes), then the DIB header: the old 12-byte core header has 16-bit
