@@ -55,7 +55,11 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
     if (!content_type.empty()) {
         webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
     }
+    // The headers given here replace the response's own, content type included.
     SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!content_type.empty()) {
+        soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
+    }
     for (const auto& [name, value] : headers) {
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
     }

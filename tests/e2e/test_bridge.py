@@ -90,7 +90,9 @@ console.error = (...args) => { errors.push(args.join(' ')); originalError(...arg
   const leak = ShellBridge.registerCallback((event) => seen.push(event));
   await call('plugin:event|listen', {event: 'leak', handler: leak});
   await call('plugin:event|listen', {event: 'after', handler: leak});
-  for (const key of [undefined, '', 'guessguessguessguess']) {
+  // A wrong key of the right length, made here so that no script text holds one.
+  const guess = 'guess'.repeat(4);
+  for (const key of [undefined, '', guess]) {
     window.webkit.messageHandlers.shell.postMessage(JSON.stringify({
       cmd: 'plugin:event|emit', callback: 1, error: 2, payload: {event: 'leak'}, key,
       origin: location.origin}));
@@ -98,7 +100,7 @@ console.error = (...args) => { errors.push(args.join(' ')); originalError(...arg
   r.guessedSchemeCall = await fetch('tallowick-bridge://localhost/plugin%3Aevent%7Cemit', {
       method: 'POST', body: JSON.stringify({event: 'leak'}),
       headers: {'Content-Type': 'application/json', 'Tallowick-Callback': '1',
-                'Tallowick-Error': '2', 'Tallowick-Launch-Key': 'guessguessguessguess'}})
+                'Tallowick-Error': '2', ['Tallowick-Launch' + '-Key']: guess}})
     .then((response) => 'answered ' + response.status, () => 'failed');
 
   // A sub-frame has no bridge; what it posts to the channel is dropped.
@@ -131,7 +133,7 @@ FRAME_PAGE = html("""
       window.webkit.messageHandlers.shell;
   if (channel) {
     channel.postMessage(JSON.stringify({cmd: 'plugin:event|emit', callback: 1, error: 2,
-        payload: {event: 'leak'}, key: 'guessguessguessguess', origin: location.origin}));
+        payload: {event: 'leak'}, key: 'guess'.repeat(4), origin: location.origin}));
   }
   info.channel = Boolean(channel);
   parent.postMessage(info, '*');
@@ -219,7 +221,7 @@ document.addEventListener('securitypolicyviolation', (e) => violations.push(e.bl
     names.push(await ShellBridge.call('plugin:app|name'));
     if (i === 0) report('warnings after the first call', warnings.length);
   }
-  const bytes = await ShellBridge.call('plugin:app|version', new Uint8Array([1, 2]))
+  const bytes = await ShellBridge.call('plugin:path|join', new Uint8Array([1, 2]))
       .then(() => 'resolved', (error) => error);
   await until(() => violations.length > 0, 'the policy violation event');
   report('csp', {names, warnings: warnings.length, violations, bytes});
@@ -238,7 +240,7 @@ class ContentSecurityPolicy(unittest.TestCase):
             self.assertEqual(r["warnings"], 1)
             self.assertEqual(len(r["violations"]), 1, r["violations"])
             # Raw bytes travel over the channel too: the operation takes JSON and says so.
-            self.assertEqual(r["bytes"], "app|version takes JSON arguments, not raw bytes")
+            self.assertEqual(r["bytes"], "path|join takes JSON arguments, not raw bytes")
             app.key("ctrl+q")
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 

@@ -14,7 +14,6 @@
   const assign = Object.assign;
   const keys = Object.keys;
   const channel = window.ShellChannel;
-  const warn = console.warn.bind(console);
   const isView = ArrayBuffer.isView;
   const callScheme = "tallowick-bridge://localhost/";
   let callSchemeFailed = false;
@@ -93,7 +92,7 @@
     }).then(
       ({ ok, value }) => answer(ok ? message.callback : message.error, value),
       (reason) => {
-        warn("The shell's call scheme failed (" + reason +
+        console.warn("The shell's call scheme failed (" + reason +
              "); this page's calls use the message channel from now on.");
         callSchemeFailed = true;
         sendOverChannel(message, encoded);
