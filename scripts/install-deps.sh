@@ -10,7 +10,7 @@ packages="
   xdg-utils
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
   xclip at-spi2-core libglib2.0-bin
-  python3 openssl dbus
+  python3 python3-gi openssl dbus
 "
 
 missing=""

@@ -265,6 +265,8 @@ Bytes png_header(std::uint32_t width, std::uint32_t height) {
         for (int shift = 24; shift >= 0; shift -= 8) data.push_back((value >> shift) & 0xFF);
     }
     data.insert(data.end(), {8, 6, 0, 0, 0});
+    data.insert(data.end(), {0, 0, 0, 0});  // the header's CRC (not checked here)
+    data.insert(data.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
     return data;
 }
 
@@ -292,6 +294,7 @@ Bytes jpeg(std::uint32_t width, std::uint32_t height, bool with_frame = true) {
         data.insert(data.end(), {0xFF, 0xC2, 0, 11, 8, static_cast<std::uint8_t>(height >> 8),
                                  static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
                                  static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
+        data.insert(data.end(), {0xFF, 0xDA, 0, 2, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD9});
     } else {
         data.insert(data.end(), {0xFF, 0xDA, 0, 2});
     }
@@ -314,8 +317,12 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
     const Bytes dib_64 = cat({le32(40), le32(64), le32(128), Bytes(28)});
     const Case cases[] = {
         {"png", png_header(640, 480), EncodedImageInfo{ImageFormat::png, 640, 480}, ""},
-        {"png cut short", [] { Bytes d = png_header(640, 480); d.resize(20); return d; }(),
+        {"png header cut short", [] { Bytes d = png_header(640, 480); d.resize(20); return d; }(),
          std::nullopt, "the PNG image's header is cut short"},
+        {"png chunks cut short", [] { Bytes d = png_header(640, 480); d.resize(d.size() - 1); return d; }(),
+         std::nullopt, "the PNG image is cut short"},
+        {"png without an end chunk", [] { Bytes d = png_header(640, 480); d.resize(33); return d; }(),
+         std::nullopt, "the PNG image is cut short"},
         {"png without IHDR first",
          [] { Bytes d = png_header(1, 1); d[12] = 'X'; return d; }(), std::nullopt,
          "the PNG image does not start with its header chunk"},
@@ -325,8 +332,12 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
          "the image is too large: 16384x16384 pixels need more than 256 MiB"},
         {"png of no pixels", png_header(0, 5), std::nullopt,
          "an image needs a width and a height of at least 1 pixel (got 0x5)"},
-        {"gif", cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(300), le16(200), {0, 0, 0}}),
+        {"gif", cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(300), le16(200), {0, 0, 0}, {0x3B}}),
          EncodedImageInfo{ImageFormat::gif, 300, 200}, ""},
+        {"gif without its trailer",
+         cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(3), le16(2), {0, 0, 0},
+              {0x2C}, le16(0), le16(0), le16(3), le16(2), {0, 2, 1, 0, 0}}),
+         std::nullopt, "the GIF image is cut short"},
         {"gif cut short", {'G', 'I', 'F', '8', '7', 'a', 1}, std::nullopt,
          "the GIF image's header is cut short"},
         {"gif frame larger than its screen",
@@ -353,6 +364,8 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         {"jpeg without frame", jpeg(1, 1, false), std::nullopt, "the JPEG image has no frame header"},
         {"jpeg cut short", [] { Bytes d = jpeg(10, 10); d.resize(26); return d; }(), std::nullopt,
          "the JPEG image's header is cut short"},
+        {"jpeg without its end", [] { Bytes d = jpeg(10, 10); d.resize(d.size() - 2); return d; }(),
+         std::nullopt, "the JPEG image is cut short"},
         {"ico with dib", ico_with(dib_64), EncodedImageInfo{ImageFormat::ico, 64, 64}, ""},
         {"ico with png larger than its entry", ico_with(png_header(300, 200)),
          EncodedImageInfo{ImageFormat::ico, 300, 200}, ""},

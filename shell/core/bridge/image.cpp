@@ -64,13 +64,27 @@ Found png_dimensions(Data data) {
     if (!(data[12] == 'I' && data[13] == 'H' && data[14] == 'D' && data[15] == 'R')) {
         return std::unexpected("the PNG image does not start with its header chunk");
     }
+    // Every chunk (length, type, data, CRC) must be whole, up to the end chunk: the decoder
+    // would otherwise answer a picture cut short with the rows it got.
+    std::size_t at = 8;
+    while (true) {
+        const auto length = u32_be(data, at);
+        if (!length || *length > data.size() || at + 12 + *length > data.size()) {
+            return std::unexpected("the PNG image is cut short");
+        }
+        if (data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' && data[at + 7] == 'D') {
+            break;
+        }
+        at += 12 + *length;
+    }
     return Dimensions{*width, *height};
 }
 
 // The logical screen, widened to hold every frame's image descriptor, so that no frame
 // can declare more than the check allows. Blocks: extensions (0x21, label, sub-blocks),
 // images (0x2C, descriptor, optional colour table, code size, sub-blocks), trailer (0x3B).
-// Data cut short ends the walk: frames that were not reached are not decoded either.
+// The walk must reach the trailer: the decoder would answer a picture cut short with the
+// frames it got.
 Found gif_dimensions(Data data) {
     const auto width = u16_le(data, 6);
     const auto height = u16_le(data, 8);
@@ -84,7 +98,8 @@ Found gif_dimensions(Data data) {
         return at + 1;
     };
     std::size_t at = 13 + colour_table_size(data[10]);
-    while (at < data.size()) {
+    while (true) {
+        if (at >= data.size()) return std::unexpected("the GIF image is cut short");
         const std::uint8_t block = data[at];
         if (block == 0x3B) break;
         if (block == 0x21) {
@@ -94,7 +109,9 @@ Found gif_dimensions(Data data) {
             const auto top = u16_le(data, at + 3);
             const auto frame_width = u16_le(data, at + 5);
             const auto frame_height = u16_le(data, at + 7);
-            if (!left || !top || !frame_width || !frame_height || at + 9 >= data.size()) break;
+            if (!left || !top || !frame_width || !frame_height || at + 9 >= data.size()) {
+                return std::unexpected("the GIF image is cut short");
+            }
             largest = {std::max<std::uint64_t>(largest.width, *left + *frame_width),
                        std::max<std::uint64_t>(largest.height, *top + *frame_height)};
             at = skip_sub_blocks(at + 10 + colour_table_size(data[at + 9]) + 1);
@@ -144,6 +161,14 @@ Found jpeg_dimensions(Data data) {
             const auto height = u16_be(data, at + 3);
             const auto width = u16_be(data, at + 5);
             if (!width || !height) return cut_short("JPEG");
+            // The end-of-image marker follows the frame (0xFF in the coded data is always
+            // followed by 0x00 or a restart marker); the decoder would fill a picture cut
+            // short with grey.
+            bool ended = false;
+            for (std::size_t next = at + *length; next + 1 < data.size() && !ended; ++next) {
+                ended = data[next] == 0xFF && data[next + 1] == 0xD9;
+            }
+            if (!ended) return std::unexpected("the JPEG image is cut short");
             return Dimensions{*width, *height};
         }
         if (*length < 2) return std::unexpected("the JPEG image's markers are malformed");
