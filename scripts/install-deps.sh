@@ -8,9 +8,9 @@ packages="
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
-  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
+  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox python3-gi
   xclip at-spi2-core libglib2.0-bin
-  python3 python3-gi openssl dbus
+  python3 openssl dbus
 "
 
 missing=""
