@@ -315,15 +315,17 @@ class DragRegion(unittest.TestCase):
             self.assertEqual(app.wait_report("plain pressed"), 0,
                              "a single press in the drag region reached the page")
 
-            def double_click():
-                app.display.run("xdotool", "mousemove", "--window", app.window, "300", "150",
+            def double_click(x):
+                app.display.run("xdotool", "mousemove", "--window", app.window, str(x), "150",
                                 "click", "--repeat", "2", "--delay", "80", "1")
 
-            double_click()
+            double_click(300)
             wait_until(lambda: self.maximized(app), 20, "the window to be maximised")
             grown = app.wait_report("resized")
             self.assertGreater(grown["width"], start["width"])
-            double_click()
+            # Elsewhere, so that the engine does not count these presses as the third and
+            # fourth of the first double click.
+            double_click(600)
             wait_until(lambda: not self.maximized(app), 20, "the window to be restored")
             wait_until(lambda: app.server.reports("resized")[-1]["width"] < grown["width"], 20,
                        "a resized event back to the normal size")
