@@ -5,10 +5,10 @@ set -eu
 
 packages="
   g++ cmake ninja-build pkg-config
-  libgtk-4-dev libwebkitgtk-6.0-dev libicu-dev nlohmann-json3-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
-  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox
+  xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox python3-gi
   xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus openbox
   desktop-file-utils appstream dpkg-dev

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "fatal.h"
+#include "image_decoder.h"
 #include "launch_key.h"
+#include "window_queries.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -38,6 +40,32 @@ public:
             gtk_window_maximize(window);
         }
         return {};
+    }
+
+    std::vector<std::string> window_labels() override {
+        std::vector<std::string> labels;
+        for (const auto& entry : native_.windows) labels.push_back(entry.first);
+        return labels;
+    }
+    bridge::Monitors monitors() override { return screen_monitors(); }
+    std::expected<bridge::WindowFacts, std::string> window_facts(
+        std::string_view window_label) override {
+        return gtk::window_facts(native_, window_label);
+    }
+    std::expected<bridge::Point, std::string> cursor_position() override {
+        return pointer_position();
+    }
+    void theme(std::string_view, std::function<void(bridge::Theme)> done) override {
+        desktop_theme(native_, std::move(done));
+    }
+    std::vector<WebViewPlace> web_views() override { return web_view_places(native_); }
+    std::expected<bridge::Rect, std::string> webview_bounds(
+        std::string_view webview_label) override {
+        return web_view_bounds(native_, webview_label);
+    }
+    std::expected<bridge::Image, std::string> decode_image(
+        const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
+        return gtk::decode_image(info, data);
     }
 
 private:

@@ -43,6 +43,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
                                           &current_working_directory}));
     bridge_.add_group("resources", resources_group(resources_));
     bridge_.add_group("window", window_group(host));
+    bridge_.add_group("webview", webview_group(host));
+    bridge_.add_group("image", image_group(host, resources_));
 }
 
 void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const Caller& caller,

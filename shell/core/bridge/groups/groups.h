@@ -41,7 +41,30 @@ struct PathContext {
 // close.
 [[nodiscard]] OperationGroup resources_group(ResourceTable& resources);
 
-// internal_toggle_maximize.
+// internal_toggle_maximize, and the questions add_window_queries adds.
 [[nodiscard]] OperationGroup window_group(Host& host);
+
+// available_monitors, current_monitor, primary_monitor, monitor_from_point,
+// cursor_position, get_all_windows, inner/outer_position, inner/outer_size, scale_factor,
+// theme, title and the is_* questions. A window is named by the optional argument
+// "label"; without it the caller's own window is meant.
+void add_window_queries(OperationGroup& group, Host& host);
+
+// get_all_webviews, webview_position, webview_size, internal_toggle_devtools.
+[[nodiscard]] OperationGroup webview_group(Host& host);
+
+// new, from_bytes, from_path, rgba, size. Images live in `resources`.
+[[nodiscard]] OperationGroup image_group(Host& host, ResourceTable& resources);
+
+// Answers' shapes, shared by the groups: {x, y}, {width, height}, and a monitor record
+// {name, position, size, workArea: {position, size}, scaleFactor}.
+[[nodiscard]] Json point_json(const Point& point);
+[[nodiscard]] Json size_json(const Size& size);
+[[nodiscard]] Json monitor_json(const Monitor& monitor);
+// The monitor whose area holds the point (edges: left and top inside, right and bottom
+// outside).
+[[nodiscard]] std::optional<std::size_t> monitor_at(const Monitors& monitors, double x, double y);
+// The window a call names: its "label" argument, else the caller's window.
+[[nodiscard]] std::expected<std::string, std::string> window_label_argument(const Call& call);
 
 }  // namespace tallowick::shell::bridge

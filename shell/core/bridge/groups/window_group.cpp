@@ -11,6 +11,7 @@ OperationGroup window_group(Host& host) {
         }
         return Json();
     });
+    add_window_queries(group, host);
     return group;
 }
 

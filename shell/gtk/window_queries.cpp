@@ -1,0 +1,282 @@
+// Windows, web views and monitors as GDK reports them, in physical pixels (GDK's
+// application pixels times the scale factor).
+//
+// GTK 4 tells no application where its windows are; on X11 the position is the window's
+// X position on the root window (XTranslateCoordinates), on Wayland no application can
+// know it and the position questions answer with an error saying so. The primary monitor
+// is the one X11 (RandR) marks primary; elsewhere the first monitor GDK lists.
+
+#include "window_queries.h"
+
+#include <gdk/x11/gdkx.h>
+
+#include <cmath>
+#include <memory>
+
+#include "fatal.h"
+#include "gobject_ptr.h"
+
+namespace tallowick::shell::gtk {
+namespace {
+
+constexpr std::string_view kNoPositionOnWayland =
+    "the window's position is not available: this display (Wayland) does not tell "
+    "applications where their windows are";
+
+std::int64_t physical(double logical, int scale) {
+    return static_cast<std::int64_t>(std::lround(logical * scale));
+}
+
+bridge::Rect physical_rect(const GdkRectangle& area, int scale) {
+    return {{physical(area.x, scale), physical(area.y, scale)},
+            {physical(area.width, scale), physical(area.height, scale)}};
+}
+
+bool is_x11(GdkDisplay* display) { return display != nullptr && GDK_IS_X11_DISPLAY(display); }
+
+std::string monitor_name(GdkMonitor* monitor) {
+    for (const char* name : {gdk_monitor_get_connector(monitor), gdk_monitor_get_model(monitor)}) {
+        if (name != nullptr) return name;
+    }
+    return "";
+}
+
+// The monitors GDK lists, in its order.
+std::vector<GObjectPtr<GdkMonitor>> gdk_monitors(GdkDisplay* display) {
+    std::vector<GObjectPtr<GdkMonitor>> monitors;
+    if (display == nullptr) return monitors;
+    GListModel* list = gdk_display_get_monitors(display);
+    for (guint index = 0; index < g_list_model_get_n_items(list); ++index) {
+        monitors.emplace_back(static_cast<GdkMonitor*>(g_list_model_get_item(list, index)));
+    }
+    return monitors;
+}
+
+// The X window's top-left corner on the root window, in X (physical) pixels.
+std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    if (!is_x11(display)) return std::unexpected(std::string(kNoPositionOnWayland));
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface),
+                               gdk_x11_display_get_xrootwindow(display), 0, 0, &x, &y, &child)) {
+        return std::unexpected("the window's position is not available: it is on another screen");
+    }
+    return bridge::Point{x, y};
+}
+
+bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale) {
+    return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
+}
+
+}  // namespace
+
+bridge::Monitors screen_monitors() {
+    bridge::Monitors result;
+    GdkDisplay* display = gdk_display_get_default();
+    const auto monitors = gdk_monitors(display);
+    GdkMonitor* primary = is_x11(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+    for (const auto& monitor : monitors) {
+        const int scale = gdk_monitor_get_scale_factor(monitor.get());
+        GdkRectangle geometry{};
+        gdk_monitor_get_geometry(monitor.get(), &geometry);
+        GdkRectangle work_area = geometry;
+        if (is_x11(display)) gdk_x11_monitor_get_workarea(monitor.get(), &work_area);
+        if (monitor.get() == primary) result.primary = result.list.size();
+        result.list.push_back({monitor_name(monitor.get()), physical_rect(geometry, scale),
+                               physical_rect(work_area, scale), static_cast<double>(scale)});
+    }
+    if (!result.primary && !result.list.empty()) result.primary = 0;
+    return result;
+}
+
+std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeApp& native,
+                                                             std::string_view window_label) {
+    const auto found = native.windows.find(window_label);
+    if (found == native.windows.end()) {
+        return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
+    }
+    GtkWindow* window = found->second;
+    GtkWidget* widget = GTK_WIDGET(window);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    bridge::WindowFacts facts;
+    const char* title = gtk_window_get_title(window);
+    facts.title = title != nullptr ? title : "";
+    facts.scale_factor = scale;
+    facts.outer_size = {physical(gtk_widget_get_width(widget), scale),
+                        physical(gtk_widget_get_height(widget), scale)};
+
+    // The contents: the window's child, below the title bar and the menu bar.
+    graphene_rect_t inner{};
+    GtkWidget* child = gtk_window_get_child(window);
+    if (child == nullptr || !gtk_widget_compute_bounds(child, widget, &inner)) {
+        graphene_rect_init(&inner, 0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                           static_cast<float>(gtk_widget_get_height(widget)));
+    }
+    facts.inner_size = {physical(inner.size.width, scale), physical(inner.size.height, scale)};
+
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (surface == nullptr) {
+        facts.outer_position = facts.inner_position =
+            std::unexpected("the window's position is not available: it is not shown");
+    } else {
+        double shadow_x = 0;
+        double shadow_y = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(window), &shadow_x, &shadow_y);
+        auto origin = surface_origin(surface);
+        if (origin) {
+            facts.outer_position = offset(*origin, shadow_x, shadow_y, scale);
+            facts.inner_position =
+                offset(*facts.outer_position, inner.origin.x, inner.origin.y, scale);
+        } else {
+            facts.outer_position = facts.inner_position = std::unexpected(origin.error());
+        }
+        GdkDisplay* display = gdk_surface_get_display(surface);
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface)) {
+            const auto monitors = gdk_monitors(display);
+            for (std::size_t index = 0; index < monitors.size(); ++index) {
+                if (monitors[index].get() == monitor) facts.monitor = index;
+            }
+        }
+        if (GDK_IS_TOPLEVEL(surface)) {
+            const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
+            facts.minimized = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+            facts.always_on_top = (state & GDK_TOPLEVEL_STATE_ABOVE) != 0;
+        }
+    }
+    facts.closable = gtk_window_get_deletable(window);
+    facts.decorated = gtk_window_get_decorated(window);
+    facts.enabled = gtk_widget_get_sensitive(widget);
+    facts.focused = gtk_window_is_active(window);
+    facts.fullscreen = gtk_window_is_fullscreen(window);
+    facts.maximized = gtk_window_is_maximized(window);
+    facts.resizable = gtk_window_get_resizable(window);
+    // GTK has no separate switch: a window that can be resized can be maximised, and
+    // minimising is always left to the window manager.
+    facts.maximizable = facts.resizable;
+    facts.minimizable = true;
+    facts.visible = gtk_widget_get_visible(widget);
+    return facts;
+}
+
+std::expected<bridge::Point, std::string> pointer_position() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!is_x11(display)) {
+        return std::unexpected(
+            "the cursor position is not available: this display (Wayland) does not tell "
+            "applications where the pointer is outside their windows");
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(xdisplay, gdk_x11_display_get_xrootwindow(display), &root, &child, &root_x,
+                       &root_y, &window_x, &window_y, &mask)) {
+        return std::unexpected("the cursor position is not available: the pointer is on another screen");
+    }
+    return bridge::Point{root_x, root_y};
+}
+
+namespace {
+
+// GTK's own preference: the dark-theme setting or a dark theme variant by name.
+bridge::Theme gtk_settings_theme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return bridge::Theme::light;
+    gboolean dark = FALSE;
+    char* theme = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme,
+                 nullptr);
+    GCharPtr owned(theme);
+    const std::string_view name = theme != nullptr ? theme : "";
+    const bool dark_name = name.ends_with("-dark") || name.ends_with(":dark");
+    return dark || dark_name ? bridge::Theme::dark : bridge::Theme::light;
+}
+
+using ThemeDone = std::function<void(bridge::Theme)>;
+
+// The settings portal's answer: "color-scheme" 1 prefers dark, 2 prefers light, 0 (no
+// preference) or no answer leaves GTK's own setting to decide.
+void color_scheme_read_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+    std::unique_ptr<ThemeDone> done(static_cast<ThemeDone*>(data));
+    guard_system_callback("color-scheme", [&] {
+        GErrorPtr error;
+        GVariant* reply =
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error));
+        std::optional<bridge::Theme> theme;
+        if (reply != nullptr) {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            // Some versions of the portal wrap the value in one more variant.
+            while (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+                GVariant* inner = g_variant_get_variant(value);
+                g_variant_unref(value);
+                value = inner;
+            }
+            if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
+                const guint32 scheme = g_variant_get_uint32(value);
+                if (scheme == 1) theme = bridge::Theme::dark;
+                if (scheme == 2) theme = bridge::Theme::light;
+            }
+            if (value != nullptr) g_variant_unref(value);
+            g_variant_unref(reply);
+        }
+        (*done)(theme.value_or(gtk_settings_theme()));
+    });
+}
+
+}  // namespace
+
+void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done) {
+    // The application's own session-bus connection: none is opened for this.
+    GDBusConnection* bus = native.application != nullptr
+                               ? g_application_get_dbus_connection(G_APPLICATION(native.application))
+                               : nullptr;
+    if (bus == nullptr) {
+        done(gtk_settings_theme());
+        return;
+    }
+    g_dbus_connection_call(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                           "org.freedesktop.portal.Settings", "Read",
+                           g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+                           &color_scheme_read_cb, new ThemeDone(std::move(done)));
+}
+
+std::vector<bridge::Host::WebViewPlace> web_view_places(const port::NativeApp& native) {
+    std::vector<bridge::Host::WebViewPlace> places;
+    for (const auto& [label, web_view] : native.web_views) {
+        std::string window_label;
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
+        for (const auto& [name, window] : native.windows) {
+            if (GTK_ROOT(window) == root) window_label = name;
+        }
+        places.push_back({label, window_label});
+    }
+    return places;
+}
+
+std::expected<bridge::Rect, std::string> web_view_bounds(const port::NativeApp& native,
+                                                         std::string_view webview_label) {
+    const auto found = native.web_views.find(webview_label);
+    if (found == native.web_views.end()) {
+        return std::unexpected("there is no web view \"" + std::string(webview_label) + "\"");
+    }
+    GtkWidget* web_view = GTK_WIDGET(found->second);
+    GtkRoot* root = gtk_widget_get_root(web_view);
+    graphene_rect_t bounds{};
+    if (root == nullptr || !gtk_widget_compute_bounds(web_view, GTK_WIDGET(root), &bounds)) {
+        return std::unexpected("the web view \"" + std::string(webview_label) + "\" is not shown");
+    }
+    const int scale = gtk_widget_get_scale_factor(web_view);
+    return bridge::Rect{{physical(bounds.origin.x, scale), physical(bounds.origin.y, scale)},
+                        {physical(bounds.size.width, scale), physical(bounds.size.height, scale)}};
+}
+
+}  // namespace tallowick::shell::gtk

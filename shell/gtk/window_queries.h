@@ -1,0 +1,22 @@
+#pragma once
+// What the port reports about windows, web views and the screen, for the page
+// environment's questions (see bridge::Host).
+
+#include <functional>
+#include <string_view>
+
+#include "native_app.h"
+
+namespace tallowick::shell::gtk {
+
+[[nodiscard]] bridge::Monitors screen_monitors();
+[[nodiscard]] std::expected<bridge::WindowFacts, std::string> window_facts(
+    const port::NativeApp& native, std::string_view window_label);
+[[nodiscard]] std::expected<bridge::Point, std::string> pointer_position();
+void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done);
+[[nodiscard]] std::vector<bridge::Host::WebViewPlace> web_view_places(
+    const port::NativeApp& native);
+[[nodiscard]] std::expected<bridge::Rect, std::string> web_view_bounds(
+    const port::NativeApp& native, std::string_view webview_label);
+
+}  // namespace tallowick::shell::gtk
