@@ -6,9 +6,14 @@
 
 #include "bridge_channels.h"
 #include "downloads.h"
+#include "drop_target.h"
+#include "engine_requests.h"
 #include "gobject_ptr.h"
+#include "load_failures.h"
 #include "navigation.h"
 #include "new_web_view.h"
+#include "side_buttons.h"
+#include "web_view_settings.h"
 #include "website_data.h"
 
 namespace tallowick::shell::gtk {
@@ -45,6 +50,11 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     add_initialization_scripts(content.get(), options.initialization_scripts);
     connect_navigation_hook(web_view, std::move(options.navigation_hook));
     refuse_new_web_views(web_view);
+    apply_web_view_settings(web_view);
+    connect_engine_requests(web_view);
+    connect_load_failures(web_view);
+    connect_side_buttons(web_view);
+    connect_drop_target(native, web_view, options.label);
 
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);
