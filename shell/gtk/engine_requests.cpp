@@ -13,9 +13,15 @@ namespace {
 
 // --- Script dialogs ---
 // alert, confirm, prompt and the before-unload question show nothing: handled without an
-// answer, alert returns at once, confirm returns false, prompt returns null, and a page
-// that asks before unloading is left (the engine's own dialog would block the page).
-gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog*, gpointer) noexcept { return TRUE; }
+// answer, alert returns at once, confirm returns false and prompt returns null. A page
+// that asks before unloading is left, as if the user had said "Leave": with no question
+// shown, staying would make the link or reload the user asked for silently do nothing.
+gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) noexcept {
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    }
+    return TRUE;
+}
 
 // --- The content process ---
 // When the web content process ends (crash, memory limit), the view is left as the engine

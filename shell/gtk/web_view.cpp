@@ -39,8 +39,10 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
 
     WebKitNetworkSession* session = application_network_session(native, config);
     refuse_downloads(session);
+    GObjectPtr<WebKitWebsitePolicies> policies(new_website_policies());
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
-                                                  "user-content-manager", content.get(), nullptr));
+                                                  "user-content-manager", content.get(),
+                                                  "website-policies", policies.get(), nullptr));
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);

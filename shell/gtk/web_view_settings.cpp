@@ -21,8 +21,8 @@ struct SettingRow {
 // Row by row:
 constexpr SettingRow kSettings[] = {
     {"pages run JavaScript", "enable-javascript", TRUE},
-    {"media plays without a user gesture, sound included", "media-playback-requires-user-gesture",
-     FALSE},
+    {"media plays without a user gesture, sound included (with the autoplay website policy, "
+     "new_website_policies)", "media-playback-requires-user-gesture", FALSE},
     {"Tab moves the focus to links too", "enable-tabs-to-links", TRUE},
     {"no back/forward swipe gestures", "enable-back-forward-navigation-gestures", FALSE},
     {"no developer tools: no inspector, no Inspect Element, no Ctrl+Shift+I / F12",
@@ -89,6 +89,11 @@ void stop_pinch_zoom(WebKitWebView* web_view) {
 }
 
 }  // namespace
+
+WebKitWebsitePolicies* new_website_policies() {
+    // The engine's default lets media play without a gesture only when muted.
+    return webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+}
 
 void apply_web_view_settings(WebKitWebView* web_view) {
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);

@@ -10,4 +10,8 @@ namespace tallowick::shell::gtk {
 // menu and keeps pinch and Ctrl+wheel from zooming the page.
 void apply_web_view_settings(WebKitWebView* web_view);
 
+// The policies a web view is made with (a construct-only property): media may play with
+// sound without a user gesture. Returns a new reference.
+[[nodiscard]] WebKitWebsitePolicies* new_website_policies();
+
 }  // namespace tallowick::shell::gtk

@@ -5,11 +5,12 @@ file chooser."""
 
 import os
 import signal
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from harness import App, Page, Session, TradingServer, html, wait_until
+from harness import SETTINGS, App, Page, Session, TradingServer, html, stop_process, wait_until
 
 # The page's whole area is one element, so any point in the window hits it.
 FULL_PAGE = "position:fixed;inset:0;margin:0"
@@ -19,23 +20,24 @@ class ScriptDialogs(unittest.TestCase):
     def test_dialogs_show_nothing_and_return_at_once(self):
         script = """
             const r = {};
-            r.alert = alert('hello');
+            r.alert = String(alert('hello'));
             r.confirm = confirm('sure?');
             r.prompt = prompt('name?', 'default');
-            r.windows = 'done';
-            report('dialogs', r).then(() => {
-              window.onbeforeunload = (e) => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };
-              location.href = '/next';
-            });
+            r.after = 'done';
+            window.onbeforeunload = (e) => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };
+            // The engine asks before unloading only after the user has touched the page.
+            document.addEventListener('mousedown', () => { location.href = '/next'; });
+            report('dialogs', r);
         """
-        pages = {"/": html(script), "/next": html("report('next', location.pathname)")}
+        pages = {"/": html(script, body=f"<div style='{FULL_PAGE}'></div>"),
+                 "/next": html("report('next', location.pathname)")}
         with App(pages=pages) as app:
             # Without the shell's handler the engine draws a modal dialog and the page
             # blocks: nothing would be reported.
             self.assertEqual(app.wait_report("dialogs"),
-                             {"alert": None, "confirm": False, "prompt": None,
-                              "windows": "done"})
+                             {"alert": "undefined", "confirm": False, "prompt": None, "after": "done"})
             # A page that asks before unloading is left without a question.
+            app.click(400, 300, 1)
             self.assertEqual(app.wait_report("next"), "/next")
             self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible", "--pid",
                                                  str(app.process.pid)).split()), 1)
@@ -160,11 +162,12 @@ def side_b(cancel: bool) -> str:
     window.addEventListener('pageshow', () => report('shown', 'b'));
     const seen = (e) => {
       if (CANCEL && e.type === 'mouseup') e.preventDefault();
-      return report('mouse', {type: e.type, button: e.button, buttons: e.buttons,
+      // One report at a time, so that they arrive in the order of the events.
+      window.chain = (window.chain || Promise.resolve()).then(() => report('mouse', {type: e.type, button: e.button, buttons: e.buttons,
         detail: e.detail, clientX: e.clientX, clientY: e.clientY, screenX: e.screenX,
         screenY: e.screenY, pageX: e.pageX, pageY: e.pageY, x: e.x, y: e.y,
         target: e.target.id, trusted: e.isTrusted, bubbles: e.bubbles,
-        cancelable: e.cancelable, composed: e.composed, ctrlKey: e.ctrlKey});
+        cancelable: e.cancelable, composed: e.composed, ctrlKey: e.ctrlKey}));
     };
     for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, seen);
     """.replace("CANCEL", "true" if cancel else "false"),
@@ -308,6 +311,9 @@ FILE_PAGE = html("""
     const input = document.getElementById('file');
     input.addEventListener('change', () =>
       report('files', [...input.files].map((f) => f.name)));
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'z') report('files-now', [...input.files].map((f) => f.name));
+    });
     report('ready', true);
 """, body=f"<input id='file' type='file' multiple style='{FULL_PAGE};opacity:0.5'>")
 
@@ -335,8 +341,78 @@ class FileChooser(unittest.TestCase):
                 wait_until(lambda: not app.display.run(
                     "xdotool", "search", "--onlyvisible", "--name", "Choose Files",
                     check=False).split(), 30, "the chooser to close")
+                app.key("z")
+                self.assertEqual(app.wait_report("files-now"), ["statement.csv"])
                 self.assertEqual(app.server.reports("files"), [["statement.csv"]])
 
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Drag and drop: the page listens for the shell's drag events and for the engine's own.
+DROP_PAGE = html("""
+    const seen = [];
+    for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+      document.addEventListener(type, (e) => {
+        if (!seen.includes(type)) { seen.push(type); report('dom', type); }
+        e.preventDefault();
+      });
+    }
+    document.addEventListener('mousedown', (e) => report('click', {x: e.clientX, y: e.clientY}));
+    (async () => {
+      for (const event of ['drag-entered', 'drag-over', 'drag-dropped', 'drag-left']) {
+        const handler = ShellBridge.registerCallback(({payload}) => report(event, payload));
+        await ShellBridge.call('plugin:event|listen', {event, target: {kind: 'any'}, handler});
+      }
+      report('ready', {dpr: devicePixelRatio, url: location.href});
+    })();
+""", body=f"<div id='area' style='{FULL_PAGE}'></div>")
+
+
+class DragAndDrop(unittest.TestCase):
+    def drag(self, app: App, source_args: list[str], to: tuple[int, int]) -> None:
+        """Drags from a small source window at the screen's top-left to `to` (screen)."""
+        helper = subprocess.Popen([SETTINGS["drag_source"], *source_args],
+                                  env={**app.session.env()}, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            window = find_window(app, "^Drag source$")
+            app.display.run("xdotool", "windowmove", "--sync", window, "0", "0")
+            run = lambda *a: app.display.run("xdotool", *a)
+            run("mousemove", "--sync", "60", "60")
+            run("mousedown", "1")
+            for x, y in ((70, 70), (90, 90), (to[0] - 20, to[1] - 20), (to[0] - 5, to[1] - 5)):
+                run("mousemove", "--sync", str(x), str(y))
+            run("mousemove", "--sync", str(to[0]), str(to[1]))
+            self.entered = app.wait_report("drag-entered")
+            app.wait_report("drag-over")
+            run("mouseup", "1")
+        finally:
+            stop_process(helper)
+
+    def test_dropped_files_reach_the_page_as_shell_events_only(self):
+        with tempfile.TemporaryDirectory() as directory:
+            files = [str(Path(directory) / name) for name in ("a.csv", "b c.txt")]
+            for name in files:
+                Path(name).write_text("x", encoding="utf-8")
+            with App(pages={"/": DROP_PAGE}) as app:
+                ready = app.wait_report("ready")
+                # Where the web view is: a left click gives the page's own coordinates.
+                app.click(600, 400, 1)
+                click = app.wait_report("click")
+                geometry = app.geometry()
+                target = (geometry["x"] + 600, geometry["y"] + 400)
+                self.drag(app, files, target)
+                dropped = app.wait_report("drag-dropped")
+                self.assertEqual(self.entered["paths"], files)
+                self.assertEqual(dropped["paths"], files)
+                # In the web view, in physical pixels: where the page saw the click.
+                self.assertEqual(dropped["position"], {"x": round(click["x"] * ready["dpr"]),
+                                                       "y": round(click["y"] * ready["dpr"])})
+                # Nothing was opened or navigated, and the engine gave the page no drop.
+                app.key("z")
+                self.assertEqual(app.server.reports("drag-left"), [])
+                self.assertNotIn("drop", app.server.reports("dom"))
+                self.assertEqual(len(app.server.requests_for("/")), 1)
+                self.assertEqual(app.opener.calls(), [])

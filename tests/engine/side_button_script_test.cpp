@@ -72,7 +72,7 @@ TEST(SideButtonScript, CarriesTheEventValues) {
     EXPECT_EQ(init["detail"], 2);
     EXPECT_EQ(init["clientX"], 120.5);
     EXPECT_EQ(init["clientY"], 40);
-    EXPECT_EQ(init["screenX"], 420.5);
+    EXPECT_EQ(init["screenX"], 421);  // whole pixels
     EXPECT_EQ(init["screenY"], 240);
     EXPECT_EQ(init["ctrlKey"], true);
     EXPECT_EQ(init["altKey"], true);

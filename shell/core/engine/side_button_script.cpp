@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "SideButtonScript.h"
 
 namespace tallowick::shell::engine {
@@ -45,8 +47,9 @@ std::string side_button_script(const SideButtonEvent& event) {
         {"detail", event.click_count},
         {"clientX", event.position.x},
         {"clientY", event.position.y},
-        {"screenX", screen_origin.x + event.position.x},
-        {"screenY", screen_origin.y + event.position.y},
+        // Whole pixels, as the engine gives them for its own events.
+        {"screenX", std::round(screen_origin.x + event.position.x)},
+        {"screenY", std::round(screen_origin.y + event.position.y)},
         {"ctrlKey", event.modifiers.ctrl},
         {"shiftKey", event.modifiers.shift},
         {"altKey", event.modifiers.alt},

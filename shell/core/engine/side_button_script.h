@@ -46,7 +46,8 @@ struct SideButtonEvent {
     int click_count = 1;   // the press count the toolkit reports (the event's `detail`)
     Point position;        // in the web view, CSS pixels from its top-left corner
     // The web view's top-left corner on the screen, when the platform tells it; without
-    // it the screen coordinates are those within the window.
+    // it the screen coordinates are those within the window. Screen coordinates are
+    // rounded to whole pixels.
     std::optional<Point> view_on_screen;
     Point view_in_window;  // the web view's top-left corner within the window
     HeldButtons held;
