@@ -88,7 +88,22 @@ void stop_pinch_zoom(WebKitWebView* web_view) {
     gtk_widget_add_controller(GTK_WIDGET(web_view), GTK_EVENT_CONTROLLER(pinch));
 }
 
+// Takes the place of GtkWindow's own handler of "enable-debugging" (the signal its
+// Ctrl+Shift+I / Ctrl+Shift+D bindings emit; that handler runs before any connected one):
+// handled, and nothing opened.
+gboolean enable_debugging_override(GtkWindow*, gboolean) noexcept { return TRUE; }
+
 }  // namespace
+
+void refuse_toolkit_inspector(GtkWindow* window) {
+    static const bool overridden = [] {
+        g_signal_override_class_handler("enable-debugging", GTK_TYPE_WINDOW,
+                                        G_CALLBACK(enable_debugging_override));
+        return true;
+    }();
+    static_cast<void>(overridden);
+    static_cast<void>(window);
+}
 
 WebKitWebsitePolicies* new_website_policies() {
     // The engine's default lets media play without a gesture only when muted.

@@ -251,21 +251,26 @@ class Settings(unittest.TestCase):
             self.assertEqual(app.wait_report("after")["focused"], "link")
 
     def test_no_zoom_and_no_developer_tools_from_keys_or_wheel(self):
-        with App(pages={"/": SETTINGS_PAGE}) as app:
-            before = app.wait_report("view")
-            app.click(600, 400, 1)
-            for keys in (["ctrl+plus"], ["ctrl+equal"], ["ctrl+minus"], ["ctrl+shift+i"],
-                         ["F12"], ["ctrl+shift+c"]):
-                with self.subTest(keys=keys):
-                    app.key(*keys, "z")
-                    self.assertEqual(app.wait_report("after")["view"], before)
-            app.display.run("xdotool", "keydown", "ctrl", "click", "4", "click", "4",
-                            "keyup", "ctrl")
-            app.key("z")
-            self.assertEqual(app.wait_report("after")["view"], before)
-            # No inspector window either.
-            self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible", "--pid",
-                                                 str(app.process.pid)).split()), 1)
+        wheel = ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"]
+        cases = [("zoom keys", ["ctrl+plus", "ctrl+equal", "ctrl+minus"], None),
+                 ("ctrl+wheel", [], wheel),
+                 ("inspector keys", ["ctrl+shift+i"], None),
+                 ("toolkit inspector keys", ["ctrl+shift+d"], None),
+                 ("F12", ["F12"], None),
+                 ("inspect element keys", ["ctrl+shift+c"], None)]
+        for name, keys, mouse in cases:
+            with self.subTest(name), App(pages={"/": SETTINGS_PAGE}) as app:
+                before = app.wait_report("view")
+                app.click(600, 400, 1)
+                if mouse:
+                    app.display.run("xdotool", *mouse)
+                if keys:
+                    app.key(*keys)
+                app.key("z")  # reaches the page once the keys before it were handled
+                self.assertEqual(app.wait_report("after")["view"], before)
+                # No inspector window, docked or apart.
+                self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible",
+                                                     "--pid", str(app.process.pid)).split()), 1)
 
 
 # Camera and microphone: the shell asks; the mock devices of the test build answer.
@@ -290,21 +295,22 @@ def find_window(app: App, name: str) -> str:
 
 class MediaPermission(unittest.TestCase):
     def test_user_decides_each_request(self):
+        # A new document for each case: the engine itself remembers an answer for the
+        # document that got it.
         cases = [("alt+a", {"granted": True, "kinds": ["audio", "video"]}),
                  ("alt+d", {"granted": False, "error": "NotAllowedError"}),
                  ("Escape", {"granted": False, "error": "NotAllowedError"})]
-        with App(pages={"/": MEDIA_PAGE}) as app:
-            app.wait_report("ready")
-            for key, expected in cases:
-                with self.subTest(key):
-                    app.click(400, 300, 1)
-                    dialog = find_window(app, "Camera and Microphone")
-                    app.display.run("xdotool", "windowfocus", "--sync", dialog)
-                    app.key(key)
-                    self.assertEqual(app.wait_report("media"), expected)
-                    wait_until(lambda: not app.display.run(
-                        "xdotool", "search", "--onlyvisible", "--name", "Camera and Microphone",
-                        check=False).split(), 30, "the prompt to close")
+        for key, expected in cases:
+            with self.subTest(key), App(pages={"/": MEDIA_PAGE}) as app:
+                app.wait_report("ready")
+                app.click(400, 300, 1)
+                dialog = find_window(app, "Camera and Microphone")
+                app.display.run("xdotool", "windowfocus", "--sync", dialog)
+                app.key(key)
+                self.assertEqual(app.wait_report("media"), expected)
+                wait_until(lambda: not app.display.run(
+                    "xdotool", "search", "--onlyvisible", "--name", "Camera and Microphone",
+                    check=False).split(), 30, "the prompt to close")
 
 
 FILE_PAGE = html("""
