@@ -29,6 +29,20 @@ void decide_action(const NavigationHook& hook, WebKitPolicyDecision* decision) {
     }
 }
 
+// No response becomes a download (the engine's default downloads attachments). A
+// main-frame document the engine cannot show (application/octet-stream, for one) is
+// ignored: the page shown stays as it was, with nothing saved and nothing shown as text
+// (load_failures.cpp keeps the engine's error page away). Every other response is used
+// as it is, whatever its type.
+void decide_response(WebKitResponsePolicyDecision* decision) {
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision) &&
+        !webkit_response_policy_decision_is_mime_type_supported(decision)) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    } else {
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    }
+}
+
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) noexcept {
     const auto& hook = *static_cast<const NavigationHook*>(data);
@@ -41,10 +55,7 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
                 handled = TRUE;
                 break;
             case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-                // Every response is used as it is, whatever its type: none becomes a
-                // download. (The engine's default downloads attachments and drops types
-                // it cannot show.)
-                webkit_policy_decision_use(decision);
+                decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
                 handled = TRUE;
                 break;
             default:

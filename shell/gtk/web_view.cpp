@@ -6,10 +6,15 @@
 
 #include "bridge_channels.h"
 #include "downloads.h"
+#include "drop_target.h"
+#include "engine_requests.h"
 #include "gobject_ptr.h"
+#include "load_failures.h"
 #include "navigation.h"
 #include "new_web_view.h"
 #include "preferred_languages.h"
+#include "side_buttons.h"
+#include "web_view_settings.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -36,9 +41,11 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     // Pages always see valid language tags, also under the C locale.
     WebKitWebContext* context = webkit_web_context_get_default();
     apply_preferred_languages(context);
+    GObjectPtr<WebKitWebsitePolicies> policies(new_website_policies());
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                   "network-session", session,
-                                                  "user-content-manager", content.get(), nullptr));
+                                                  "user-content-manager", content.get(),
+                                                  "website-policies", policies.get(), nullptr));
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
@@ -48,6 +55,11 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     add_initialization_scripts(content.get(), options.initialization_scripts);
     connect_navigation_hook(web_view, std::move(options.navigation_hook));
     refuse_new_web_views(web_view);
+    apply_web_view_settings(web_view);
+    connect_engine_requests(web_view);
+    connect_load_failures(web_view);
+    connect_side_buttons(web_view);
+    connect_drop_target(native, web_view, options.label);
 
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);

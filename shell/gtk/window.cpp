@@ -10,6 +10,7 @@
 #include "native_app.h"
 #include "port.h"
 #include "web_view.h"
+#include "web_view_settings.h"
 #include "website_data.h"
 #include "window_events.h"
 
@@ -96,6 +97,7 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_resizable(window, options.resizable);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+    gtk::refuse_toolkit_inspector(window);
 
     GtkWidget* web_view = gtk::create_web_view(native, app.config(), *session, options);
     GtkWidget* content = attach_title_bar(window, create_title_bar(options.title_bar), web_view,

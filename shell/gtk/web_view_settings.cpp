@@ -1,0 +1,128 @@
+// The web view's settings, in one table: what the shell wants of the engine, and the
+// WebKitGTK 6.0 setting that gives it. What has no counterpart here is listed at the end
+// (and in the README).
+#include "web_view_settings.h"
+
+#include <memory>
+#include <string_view>
+
+#include "build_settings.h"
+#include "fatal.h"
+
+namespace tallowick::shell::gtk {
+namespace {
+
+struct SettingRow {
+    const char* want;      // what the shell wants
+    const char* property;  // the WebKitSettings property that gives it
+    gboolean value;
+};
+
+// Row by row:
+constexpr SettingRow kSettings[] = {
+    {"pages run JavaScript", "enable-javascript", TRUE},
+    {"media plays without a user gesture, sound included (with the autoplay website policy, "
+     "new_website_policies)", "media-playback-requires-user-gesture", FALSE},
+    {"Tab moves the focus to links too", "enable-tabs-to-links", TRUE},
+    {"no back/forward swipe gestures", "enable-back-forward-navigation-gestures", FALSE},
+    {"no developer tools: no inspector, no Inspect Element, no Ctrl+Shift+I / F12",
+     "enable-developer-extras", FALSE},
+    {"pages may ask for the camera and microphone (the user is asked: media_permission.cpp)",
+     "enable-media-stream", TRUE},
+#if TALLOWICK_HAS_TEST_CERTIFICATE
+    // Test builds only: fake capture devices, since the test display has none.
+    {"test builds: mock camera and microphone", "enable-mock-capture-devices", TRUE},
+#endif
+};
+// Not set, on purpose: the user agent (the engine's default is kept) and the zoom level
+// (1; the engine binds no zoom keys, and pinch and Ctrl+wheel are stopped below).
+
+// Engine features switched on where this engine offers them: picture-in-picture. A
+// feature this engine lacks is simply not there (WebKitGTK offers no picture-in-picture
+// window today).
+constexpr std::string_view kFeaturesOn[] = {"PictureInPictureAPIEnabled", "VideoPresentationModeAPIEnabled"};
+
+struct FeatureListUnref {
+    void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }
+};
+
+void enable_offered_features(WebKitSettings* settings) {
+    std::unique_ptr<WebKitFeatureList, FeatureListUnref> features(
+        webkit_settings_get_all_features());
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+        const std::string_view id = webkit_feature_get_identifier(feature);
+        for (const std::string_view wanted : kFeaturesOn) {
+            if (id == wanted) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+        }
+    }
+}
+
+// The standard context menu, less anything that opens the inspector.
+gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*,
+                         gpointer) noexcept {
+    guard_system_callback("context-menu", [&] {
+        for (guint i = webkit_context_menu_get_n_items(menu); i-- > 0;) {
+            WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, i);
+            if (webkit_context_menu_item_get_stock_action(item) ==
+                WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) {
+                webkit_context_menu_remove(menu, item);
+            }
+        }
+    });
+    return FALSE;  // the menu is shown
+}
+
+// Pinch: a zoom gesture of our own, in the capture phase, claims every pinch so that the
+// engine's never starts; it does nothing with it.
+void pinch_begin_cb(GtkGesture* gesture, GdkEventSequence* sequence, gpointer) noexcept {
+    gtk_gesture_set_sequence_state(gesture, sequence, GTK_EVENT_SEQUENCE_CLAIMED);
+}
+
+// Ctrl+wheel is left to the page (it gets the wheel event with ctrlKey set); the engine
+// zooms nothing on it. Touchpad pinch arrives as a zoom gesture, handled above.
+void stop_pinch_zoom(WebKitWebView* web_view) {
+    GtkGesture* pinch = gtk_gesture_zoom_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(pinch), GTK_PHASE_CAPTURE);
+    g_signal_connect(pinch, "begin", G_CALLBACK(pinch_begin_cb), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(web_view), GTK_EVENT_CONTROLLER(pinch));
+}
+
+// Takes the place of GtkWindow's own handler of "enable-debugging" (the signal its
+// Ctrl+Shift+I / Ctrl+Shift+D bindings emit; that handler runs before any connected one):
+// handled, and nothing opened.
+gboolean enable_debugging_override(GtkWindow*, gboolean) noexcept { return TRUE; }
+
+}  // namespace
+
+void refuse_toolkit_inspector(GtkWindow* window) {
+    static const bool overridden = [] {
+        g_signal_override_class_handler("enable-debugging", GTK_TYPE_WINDOW,
+                                        G_CALLBACK(enable_debugging_override));
+        return true;
+    }();
+    static_cast<void>(overridden);
+    static_cast<void>(window);
+}
+
+WebKitWebsitePolicies* new_website_policies() {
+    // The engine's default lets media play without a gesture only when muted.
+    return webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+}
+
+void apply_web_view_settings(WebKitWebView* web_view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    for (const SettingRow& row : kSettings) {
+        g_object_set(settings, row.property, row.value, nullptr);
+    }
+    enable_offered_features(settings);
+
+    // An opaque page background (white until the page paints its own).
+    const GdkRGBA opaque_white{1.0F, 1.0F, 1.0F, 1.0F};
+    webkit_web_view_set_background_color(web_view, &opaque_white);
+
+    g_signal_connect(web_view, "context-menu", G_CALLBACK(context_menu_cb), nullptr);
+    stop_pinch_zoom(web_view);
+}
+
+}  // namespace tallowick::shell::gtk

@@ -1,0 +1,424 @@
+"""What the web engine asks of the shell, answered in the real window: script dialogs,
+failed loads (the page stays; a first load that fails shows a local page and recovers),
+the mouse's side buttons, the engine settings, camera and microphone permission and the
+file chooser."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness import SETTINGS, App, Page, Session, TradingServer, html, stop_process, wait_until
+
+# The page's whole area is one element, so any point in the window hits it.
+FULL_PAGE = "position:fixed;inset:0;margin:0"
+
+
+class ScriptDialogs(unittest.TestCase):
+    def test_dialogs_show_nothing_and_return_at_once(self):
+        script = """
+            const r = {};
+            r.alert = String(alert('hello'));
+            r.confirm = confirm('sure?');
+            r.prompt = prompt('name?', 'default');
+            r.after = 'done';
+            window.onbeforeunload = (e) => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };
+            // The engine asks before unloading only after the user has touched the page.
+            document.addEventListener('mousedown', () => { location.href = '/next'; });
+            report('dialogs', r);
+        """
+        pages = {"/": html(script, body=f"<div style='{FULL_PAGE}'></div>"),
+                 "/next": html("report('next', location.pathname)")}
+        with App(pages=pages) as app:
+            # Without the shell's handler the engine draws a modal dialog and the page
+            # blocks: nothing would be reported.
+            self.assertEqual(app.wait_report("dialogs"),
+                             {"alert": "undefined", "confirm": False, "prompt": None, "after": "done"})
+            # A page that asks before unloading is left without a question.
+            app.click(400, 300, 1)
+            self.assertEqual(app.wait_report("next"), "/next")
+            self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                 str(app.process.pid)).split()), 1)
+
+
+# A page with a typed value and a script variable; it follows each link in turn and
+# reports its state after each: a replaced document would report nothing more.
+KEEP_PAGE = html("""
+    window.marker = 'kept-' + Math.random();
+    const input = document.getElementById('note');
+    input.focus();
+    report('ready', true);
+    const hrefs = ['mailto:desk@example.com', 'tel:+15550100', 'wc:pair?id=1', '/bytes.bin',
+                   '/unknown-type'];
+    (async () => {
+      await new Promise((resolve) => {
+        const poll = () => input.value === 'typed' ? resolve() : setTimeout(poll, 20);
+        poll();
+      });
+      const marker = window.marker;
+      for (const href of hrefs) {
+        const link = document.createElement('a');
+        link.href = href;
+        document.body.appendChild(link);
+        link.click();
+        // The engine settles a navigation within this bound; a replaced page never reports.
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        await report('state', {href, value: input.value, marker: window.marker === marker,
+                               location: location.pathname, title: document.title});
+      }
+    })();
+""", body="<input id='note'>")
+
+
+class FailedLoads(unittest.TestCase):
+    def test_links_the_engine_cannot_follow_leave_the_page_as_it_was(self):
+        pages = {
+            "/": KEEP_PAGE,
+            "/bytes.bin": Page(b"\x00\x01binary payload\xff" * 64, "application/octet-stream"),
+            "/unknown-type": Page("some text", "application/x-tallowick-unknown"),
+        }
+        with App(pages=pages) as app:
+            app.wait_report("ready")
+            app.type("typed")
+            for href in ["mailto:desk@example.com", "tel:+15550100", "wc:pair?id=1",
+                         "/bytes.bin", "/unknown-type"]:
+                with self.subTest(href):
+                    self.assertEqual(app.wait_report("state"),
+                                     {"href": href, "value": "typed", "marker": True,
+                                      "location": "/", "title": "Trading"})
+            # The responses were really fetched, and nothing was handed to the opener.
+            self.assertEqual(len(app.server.requests_for("/bytes.bin")), 1)
+            self.assertEqual(len(app.server.requests_for("/unknown-type")), 1)
+            self.assertEqual(app.opener.calls(), [])
+            # Nothing was saved either.
+            self.assertEqual([p for p in app.session.home.rglob("bytes.bin*")], [])
+
+
+# The local error page's "Try again" button is blue (#2a6df4); finding it on the screen
+# tells that the page is shown (it runs no script, so it cannot report).
+BUTTON_BLUE = (0x2a, 0x6d, 0xf4)
+
+
+def error_page_shown(app: App) -> bool:
+    geometry = app.geometry()
+    pixels = app.display.pixels(geometry["x"], geometry["y"],
+                                min(geometry["width"], 1900), min(geometry["height"], 1000))
+    return any(pixel == BUTTON_BLUE for row in pixels[::4] for pixel in row[::4])
+
+
+class FirstLoadOffline(unittest.TestCase):
+    PAGES = {"/": html("report('loaded', location.href)")}
+
+    def launch_offline(self, session: Session) -> App:
+        session.server.close()  # nothing listens: the first load fails
+        app = session.launch()
+        wait_until(lambda: error_page_shown(app), 30, "the local error page")
+        return app
+
+    def bring_server_back(self, session: Session) -> None:
+        session.server = TradingServer(self.PAGES)
+
+    def test_network_back_loads_the_site_once_by_itself(self):
+        with Session(self.PAGES) as session:
+            with self.launch_offline(session) as app:
+                self.bring_server_back(session)
+                try:
+                    # Test builds take SIGUSR1 as the system's "network available" report.
+                    os.kill(app.process.pid, signal.SIGUSR1)
+                    self.assertEqual(app.wait_report("loaded"), app.origin + "/")
+                    self.assertFalse(error_page_shown(app))
+                    # Once loaded, another report does not load it again.
+                    os.kill(app.process.pid, signal.SIGUSR1)
+                    app.key("x")  # a round trip through the program's main loop
+                    self.assertEqual(len(session.server.requests_for("/")), 1)
+                finally:
+                    session.server.close()
+
+    def test_try_again_loads_the_site(self):
+        with Session(self.PAGES) as session:
+            with self.launch_offline(session) as app:
+                self.bring_server_back(session)
+                try:
+                    app.key("Tab", "Return")  # the page's only link: "Try again"
+                    self.assertEqual(app.wait_report("loaded"), app.origin + "/")
+                finally:
+                    session.server.close()
+
+
+# Side buttons: page "a" sends itself to "b" once; "b" reports the mouse events it sees.
+SIDE_A = html("""
+    window.addEventListener('pageshow', () => report('shown', 'a'));
+    if (!sessionStorage.getItem('went')) {
+      sessionStorage.setItem('went', '1');
+      setTimeout(() => { location.href = '/b'; }, 0);
+    }
+""", body=f"<div id='area' style='{FULL_PAGE}'></div>")
+
+
+def side_b(cancel: bool) -> str:
+    return html("""
+    window.addEventListener('pageshow', () => report('shown', 'b'));
+    const seen = (e) => {
+      if (CANCEL && e.type === 'mouseup') e.preventDefault();
+      // One report at a time, so that they arrive in the order of the events.
+      window.chain = (window.chain || Promise.resolve()).then(() => report('mouse', {type: e.type, button: e.button, buttons: e.buttons,
+        detail: e.detail, clientX: e.clientX, clientY: e.clientY, screenX: e.screenX,
+        screenY: e.screenY, pageX: e.pageX, pageY: e.pageY, x: e.x, y: e.y,
+        target: e.target.id, trusted: e.isTrusted, bubbles: e.bubbles,
+        cancelable: e.cancelable, composed: e.composed, ctrlKey: e.ctrlKey}));
+    };
+    for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, seen);
+    """.replace("CANCEL", "true" if cancel else "false"),
+        body=f"<div id='area' style='{FULL_PAGE}'></div>")
+
+
+class SideButtons(unittest.TestCase):
+    def expected(self, reference: dict, type_: str, button: int, buttons: int) -> dict:
+        return {**reference, "type": type_, "button": button, "buttons": buttons,
+                "trusted": False, "bubbles": True, "cancelable": True, "composed": True}
+
+    def test_back_and_forward_reach_the_page_and_navigate(self):
+        with App(pages={"/": SIDE_A, "/b": side_b(cancel=False)}) as app:
+            self.assertEqual(app.wait_report("shown"), "a")
+            self.assertEqual(app.wait_report("shown"), "b")
+            # The engine's own events for a left click at the same point give the
+            # coordinates the side buttons' events must have.
+            app.click(400, 300, 1)
+            down = app.wait_report("mouse")
+            app.wait_report("mouse")
+            reference = {k: down[k] for k in ("detail", "clientX", "clientY", "screenX",
+                                               "screenY", "pageX", "pageY", "x", "y", "target",
+                                               "ctrlKey")}
+            self.assertEqual(reference["target"], "area")
+
+            app.click(400, 300, 8)
+            self.assertEqual(app.wait_report("mouse"), self.expected(reference, "mousedown", 3, 8))
+            self.assertEqual(app.wait_report("mouse"), self.expected(reference, "mouseup", 3, 0))
+            self.assertEqual(app.wait_report("shown"), "a")
+
+            app.click(400, 300, 9)
+            self.assertEqual(app.wait_report("shown"), "b")
+
+    def test_cancelled_mouseup_does_not_navigate(self):
+        with App(pages={"/": SIDE_A, "/b": side_b(cancel=True)}) as app:
+            app.wait_report("shown")
+            self.assertEqual(app.wait_report("shown"), "b")
+            app.click(400, 300, 8)
+            self.assertEqual(app.wait_report("mouse")["button"], 3)
+            self.assertEqual(app.wait_report("mouse")["type"], "mouseup")
+            # A left click afterwards still reaches page "b": the page did not change.
+            app.click(400, 300, 1)
+            self.assertEqual(app.wait_report("mouse")["button"], 0)
+            self.assertEqual(app.server.reports("shown"), ["a", "b"])
+
+
+# Settings, seen from a page.
+SETTINGS_PAGE = html("""
+    const view = () => ({dpr: window.devicePixelRatio, scale: visualViewport.scale,
+                         width: innerWidth, height: innerHeight});
+    report('view', view());
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'z') report('after', {view: view(), focused: document.activeElement.id});
+    });
+    // A second of generated sound, played without any user gesture.
+    const rate = 8000, samples = rate;
+    const buffer = new ArrayBuffer(44 + samples * 2);
+    const d = new DataView(buffer);
+    const text = (at, s) => [...s].forEach((c, i) => d.setUint8(at + i, c.charCodeAt(0)));
+    text(0, 'RIFF'); d.setUint32(4, 36 + samples * 2, true); text(8, 'WAVEfmt ');
+    d.setUint32(16, 16, true); d.setUint16(20, 1, true); d.setUint16(22, 1, true);
+    d.setUint32(24, rate, true); d.setUint32(28, rate * 2, true); d.setUint16(32, 2, true);
+    d.setUint16(34, 16, true); text(36, 'data'); d.setUint32(40, samples * 2, true);
+    for (let i = 0; i < samples; i++) d.setInt16(44 + i * 2, Math.sin(i / 4) * 8000, true);
+    const audio = new Audio(URL.createObjectURL(new Blob([buffer], {type: 'audio/wav'})));
+    audio.muted = false;
+    audio.play().then(() => report('autoplay', {played: true, muted: audio.muted}),
+                      (e) => report('autoplay', {played: false, error: e.name}));
+""", body="<a id='link' href='#'>link</a> <input id='field'>")
+
+
+class Settings(unittest.TestCase):
+    def test_autoplay_with_sound_starts_without_a_gesture(self):
+        with App(pages={"/": SETTINGS_PAGE}) as app:
+            self.assertEqual(app.wait_report("autoplay"), {"played": True, "muted": False})
+
+    def test_tab_reaches_links(self):
+        with App(pages={"/": SETTINGS_PAGE}) as app:
+            app.wait_report("view")
+            app.key("Tab", "z")
+            self.assertEqual(app.wait_report("after")["focused"], "link")
+
+    def test_no_zoom_and_no_developer_tools_from_keys_or_wheel(self):
+        wheel = ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"]
+        cases = [("zoom keys", ["ctrl+plus", "ctrl+equal", "ctrl+minus"], None),
+                 ("ctrl+wheel", [], wheel),
+                 ("inspector keys", ["ctrl+shift+i"], None),
+                 ("toolkit inspector keys", ["ctrl+shift+d"], None),
+                 ("F12", ["F12"], None),
+                 ("inspect element keys", ["ctrl+shift+c"], None)]
+        for name, keys, mouse in cases:
+            with self.subTest(name), App(pages={"/": SETTINGS_PAGE}) as app:
+                before = app.wait_report("view")
+                app.click(600, 400, 1)
+                if mouse:
+                    app.display.run("xdotool", *mouse)
+                if keys:
+                    app.key(*keys)
+                app.key("z")  # reaches the page once the keys before it were handled
+                self.assertEqual(app.wait_report("after")["view"], before)
+                # No inspector window, docked or apart.
+                self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible",
+                                                     "--pid", str(app.process.pid)).split()), 1)
+
+
+# Camera and microphone: the shell asks; the mock devices of the test build answer.
+MEDIA_PAGE = html("""
+    document.getElementById('ask').onclick = () => {
+      navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(
+        (stream) => report('media', {granted: true,
+                                     kinds: stream.getTracks().map((t) => t.kind).sort()}),
+        (e) => report('media', {granted: false, error: e.name}));
+    };
+    report('ready', true);
+""", body=f"<button id='ask' style='{FULL_PAGE}'>ask</button>")
+
+
+def find_window(app: App, name: str) -> str:
+    def found():
+        ids = app.display.run("xdotool", "search", "--onlyvisible", "--name", name,
+                              check=False).split()
+        return ids[0] if ids else None
+    return wait_until(found, 30, f"a window called {name!r}")
+
+
+class MediaPermission(unittest.TestCase):
+    def test_user_decides_each_request(self):
+        # A new document for each case: the engine itself remembers an answer for the
+        # document that got it.
+        cases = [("alt+a", {"granted": True, "kinds": ["audio", "video"]}),
+                 ("alt+d", {"granted": False, "error": "NotAllowedError"}),
+                 ("Escape", {"granted": False, "error": "NotAllowedError"})]
+        for key, expected in cases:
+            with self.subTest(key), App(pages={"/": MEDIA_PAGE}) as app:
+                app.wait_report("ready")
+                app.click(400, 300, 1)
+                dialog = find_window(app, "Camera and Microphone")
+                app.display.run("xdotool", "windowfocus", "--sync", dialog)
+                app.key(key)
+                self.assertEqual(app.wait_report("media"), expected)
+                wait_until(lambda: not app.display.run(
+                    "xdotool", "search", "--onlyvisible", "--name", "Camera and Microphone",
+                    check=False).split(), 30, "the prompt to close")
+
+
+FILE_PAGE = html("""
+    const input = document.getElementById('file');
+    input.addEventListener('change', () =>
+      report('files', [...input.files].map((f) => f.name)));
+    document.addEventListener('keydown', (e) => {
+      if (e.key === 'z') report('files-now', [...input.files].map((f) => f.name));
+    });
+    report('ready', true);
+""", body=f"<input id='file' type='file' multiple style='{FULL_PAGE};opacity:0.5'>")
+
+
+class FileChooser(unittest.TestCase):
+    def test_chosen_file_reaches_the_input_and_cancel_changes_nothing(self):
+        with tempfile.TemporaryDirectory() as directory:
+            chosen = Path(directory) / "statement.csv"
+            chosen.write_text("a,b\n", encoding="utf-8")
+            with App(pages={"/": FILE_PAGE}) as app:
+                app.wait_report("ready")
+                app.click(400, 300, 1)
+                dialog = find_window(app, "Choose Files")
+                app.display.run("xdotool", "windowfocus", "--sync", dialog)
+                app.key("ctrl+l")
+                app.type(str(chosen))
+                app.key("Return")
+                self.assertEqual(app.wait_report("files"), ["statement.csv"])
+
+                # Cancelled: the input keeps its file; no change event.
+                app.click(400, 300, 1)
+                dialog = find_window(app, "Choose Files")
+                app.display.run("xdotool", "windowfocus", "--sync", dialog)
+                app.key("Escape")
+                wait_until(lambda: not app.display.run(
+                    "xdotool", "search", "--onlyvisible", "--name", "Choose Files",
+                    check=False).split(), 30, "the chooser to close")
+                app.key("z")
+                self.assertEqual(app.wait_report("files-now"), ["statement.csv"])
+                self.assertEqual(app.server.reports("files"), [["statement.csv"]])
+
+
+if __name__ == "__main__":
+    unittest.main()
+
+
+# Drag and drop: the page listens for the shell's drag events and for the engine's own.
+DROP_PAGE = html("""
+    const seen = [];
+    for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+      document.addEventListener(type, (e) => {
+        if (!seen.includes(type)) { seen.push(type); report('dom', type); }
+        e.preventDefault();
+      });
+    }
+    document.addEventListener('mousedown', (e) => report('click', {x: e.clientX, y: e.clientY}));
+    (async () => {
+      for (const event of ['drag-entered', 'drag-over', 'drag-dropped', 'drag-left']) {
+        const handler = ShellBridge.registerCallback(({payload}) => report(event, payload));
+        await ShellBridge.call('plugin:event|listen', {event, target: {kind: 'any'}, handler});
+      }
+      report('ready', {dpr: devicePixelRatio, url: location.href});
+    })();
+""", body=f"<div id='area' style='{FULL_PAGE}'></div>")
+
+
+class DragAndDrop(unittest.TestCase):
+    def drag(self, app: App, source_args: list[str], to: tuple[int, int]) -> None:
+        """Drags from a small source window at the screen's top-left to `to` (screen)."""
+        helper = subprocess.Popen([SETTINGS["drag_source"], *source_args],
+                                  env={**app.session.env()}, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            window = find_window(app, "^Drag source$")
+            app.display.run("xdotool", "windowmove", "--sync", window, "0", "0")
+            run = lambda *a: app.display.run("xdotool", *a)
+            run("mousemove", "--sync", "60", "60")
+            run("mousedown", "1")
+            for x, y in ((70, 70), (90, 90), (to[0] - 20, to[1] - 20), (to[0] - 5, to[1] - 5)):
+                run("mousemove", "--sync", str(x), str(y))
+            run("mousemove", "--sync", str(to[0]), str(to[1]))
+            self.entered = app.wait_report("drag-entered")
+            app.wait_report("drag-over")
+            run("mouseup", "1")
+        finally:
+            stop_process(helper)
+
+    def test_dropped_files_reach_the_page_as_shell_events_only(self):
+        with tempfile.TemporaryDirectory() as directory:
+            files = [str(Path(directory) / name) for name in ("a.csv", "b c.txt")]
+            for name in files:
+                Path(name).write_text("x", encoding="utf-8")
+            with App(pages={"/": DROP_PAGE}) as app:
+                ready = app.wait_report("ready")
+                # Where the web view is: a left click gives the page's own coordinates.
+                app.click(600, 400, 1)
+                click = app.wait_report("click")
+                geometry = app.geometry()
+                target = (geometry["x"] + 600, geometry["y"] + 400)
+                self.drag(app, files, target)
+                dropped = app.wait_report("drag-dropped")
+                self.assertEqual(self.entered["paths"], files)
+                self.assertEqual(dropped["paths"], files)
+                # In the web view, in physical pixels: where the page saw the click.
+                self.assertEqual(dropped["position"], {"x": round(click["x"] * ready["dpr"]),
+                                                       "y": round(click["y"] * ready["dpr"])})
+                # Nothing was opened or navigated, and the engine gave the page no drop.
+                app.key("z")
+                self.assertEqual(app.server.reports("drag-left"), [])
+                self.assertNotIn("drop", app.server.reports("dom"))
+                self.assertEqual(len(app.server.requests_for("/")), 1)
+                self.assertEqual(app.opener.calls(), [])
