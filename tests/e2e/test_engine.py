@@ -128,7 +128,7 @@ class FirstLoadOffline(unittest.TestCase):
                     # Test builds take SIGUSR1 as the system's "network available" report.
                     os.kill(app.process.pid, signal.SIGUSR1)
                     self.assertEqual(app.wait_report("loaded"), app.origin + "/")
-                    self.assertFalse(error_page_shown(app))
+                    wait_until(lambda: not error_page_shown(app), 30, "the site to be painted")
                     # Once loaded, another report does not load it again.
                     os.kill(app.process.pid, signal.SIGUSR1)
                     app.key("x")  # a round trip through the program's main loop
@@ -162,12 +162,13 @@ def side_b(cancel: bool) -> str:
     window.addEventListener('pageshow', () => report('shown', 'b'));
     const seen = (e) => {
       if (CANCEL && e.type === 'mouseup') e.preventDefault();
-      // One report at a time, so that they arrive in the order of the events.
-      window.chain = (window.chain || Promise.resolve()).then(() => report('mouse', {type: e.type, button: e.button, buttons: e.buttons,
+      // Sent at once (a mouseup may start a navigation), numbered to restore the order.
+      window.seq = (window.seq || 0) + 1;
+      report('mouse', {seq: window.seq, type: e.type, button: e.button, buttons: e.buttons,
         detail: e.detail, clientX: e.clientX, clientY: e.clientY, screenX: e.screenX,
         screenY: e.screenY, pageX: e.pageX, pageY: e.pageY, x: e.x, y: e.y,
         target: e.target.id, trusted: e.isTrusted, bubbles: e.bubbles,
-        cancelable: e.cancelable, composed: e.composed, ctrlKey: e.ctrlKey}));
+        cancelable: e.cancelable, composed: e.composed, ctrlKey: e.ctrlKey});
     };
     for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, seen);
     """.replace("CANCEL", "true" if cancel else "false"),
@@ -175,6 +176,15 @@ def side_b(cancel: bool) -> str:
 
 
 class SideButtons(unittest.TestCase):
+    @staticmethod
+    def two_events(app: App) -> list[dict]:
+        """The next two mouse events the page saw, in the order it saw them."""
+        events = sorted((app.wait_report("mouse"), app.wait_report("mouse")),
+                        key=lambda e: e["seq"])
+        for event in events:
+            del event["seq"]
+        return events
+
     def expected(self, reference: dict, type_: str, button: int, buttons: int) -> dict:
         return {**reference, "type": type_, "button": button, "buttons": buttons,
                 "trusted": False, "bubbles": True, "cancelable": True, "composed": True}
@@ -186,16 +196,16 @@ class SideButtons(unittest.TestCase):
             # The engine's own events for a left click at the same point give the
             # coordinates the side buttons' events must have.
             app.click(400, 300, 1)
-            down = app.wait_report("mouse")
-            app.wait_report("mouse")
+            down, _ = self.two_events(app)
             reference = {k: down[k] for k in ("detail", "clientX", "clientY", "screenX",
                                                "screenY", "pageX", "pageY", "x", "y", "target",
                                                "ctrlKey")}
             self.assertEqual(reference["target"], "area")
 
             app.click(400, 300, 8)
-            self.assertEqual(app.wait_report("mouse"), self.expected(reference, "mousedown", 3, 8))
-            self.assertEqual(app.wait_report("mouse"), self.expected(reference, "mouseup", 3, 0))
+            self.assertEqual(self.two_events(app),
+                             [self.expected(reference, "mousedown", 3, 8),
+                              self.expected(reference, "mouseup", 3, 0)])
             self.assertEqual(app.wait_report("shown"), "a")
 
             app.click(400, 300, 9)
@@ -206,11 +216,11 @@ class SideButtons(unittest.TestCase):
             app.wait_report("shown")
             self.assertEqual(app.wait_report("shown"), "b")
             app.click(400, 300, 8)
-            self.assertEqual(app.wait_report("mouse")["button"], 3)
-            self.assertEqual(app.wait_report("mouse")["type"], "mouseup")
+            self.assertEqual([(e["type"], e["button"]) for e in self.two_events(app)],
+                             [("mousedown", 3), ("mouseup", 3)])
             # A left click afterwards still reaches page "b": the page did not change.
             app.click(400, 300, 1)
-            self.assertEqual(app.wait_report("mouse")["button"], 0)
+            self.assertEqual([e["button"] for e in self.two_events(app)], [0, 0])
             self.assertEqual(app.server.reports("shown"), ["a", "b"])
 
 
@@ -388,7 +398,8 @@ class DragAndDrop(unittest.TestCase):
             run = lambda *a: app.display.run("xdotool", *a)
             run("mousemove", "--sync", "60", "60")
             run("mousedown", "1")
-            for x, y in ((70, 70), (90, 90), (to[0] - 20, to[1] - 20), (to[0] - 5, to[1] - 5)):
+            steps = [(70, 70), (90, 90)] + [(to[0] - d, to[1] - d) for d in (60, 40, 20, 10, 5)]
+            for x, y in steps:
                 run("mousemove", "--sync", str(x), str(y))
             run("mousemove", "--sync", str(to[0]), str(to[1]))
             self.entered = app.wait_report("drag-entered")
