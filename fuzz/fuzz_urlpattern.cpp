@@ -36,8 +36,13 @@ void check_result(const url::UrlPatternResult& result) {
     }
 }
 
+// A pattern from the component patterns of `pattern`, given as an init. An init's hash
+// loses one leading "#" (and its search one "?"), so those are escaped here.
 std::expected<url::UrlPattern, url::ParseError> rebuilt(const url::UrlPattern& pattern,
                                                         url::IgnoreCase ignore_case) {
+    auto escaped_first = [](std::string_view text, char c) {
+        return text.starts_with(c) ? "\\" + std::string(text) : std::string(text);
+    };
     url::UrlPatternInit init;
     init.protocol = std::string(pattern.protocol());
     init.username = std::string(pattern.username());
@@ -45,8 +50,8 @@ std::expected<url::UrlPattern, url::ParseError> rebuilt(const url::UrlPattern& p
     init.hostname = std::string(pattern.hostname());
     init.port = std::string(pattern.port());
     init.pathname = std::string(pattern.pathname());
-    init.search = std::string(pattern.search());
-    init.hash = std::string(pattern.hash());
+    init.search = escaped_first(pattern.search(), '?');
+    init.hash = escaped_first(pattern.hash(), '#');
     return url::UrlPattern::create(init, ignore_case);
 }
 

@@ -1,19 +1,22 @@
 #!/bin/sh
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in a tree of their own, makes their seed corpora from the
-# web-platform-tests data, and runs each target in turn for a while.
+# web-platform-tests data, and runs each target for a while.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
-# Each run is one process at a lower priority. What a run finds is kept: new inputs in
-# <tree>/corpus/<target>, a crashing or hanging input in <tree>/artifacts/<target>/. The
-# script fails if any target found one. The tree is build-fuzz, or $TALLOWICK_FUZZ_BUILD.
+# Each target runs as one process at a lower priority, one target at a time, or
+# $TALLOWICK_FUZZ_JOBS targets at once. What a run finds is kept: new inputs in
+# <tree>/corpus/<target>, an input that crashed or hung in <tree>/artifacts/<target>/,
+# the run's output in <tree>/logs/<target>.log. The script fails if any target found
+# something. The tree is build-fuzz, or $TALLOWICK_FUZZ_BUILD.
 set -eu
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 tree=${TALLOWICK_FUZZ_BUILD:-build-fuzz}
+jobs=${TALLOWICK_FUZZ_JOBS:-1}
 
 cmake -S . -B "$tree" -G Ninja \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
@@ -25,22 +28,45 @@ cmake --build "$tree" --target fuzzers
 targets="$*"
 [ -n "$targets" ] || targets=$(cut -d' ' -f1 "$tree/fuzz/targets.txt")
 python3 fuzz/make_corpus.py --wpt-dir tests/data/wpt --out-dir "$tree/corpus" $targets
+mkdir -p "$tree/logs"
+rm -f "$tree"/logs/*.failed
 
-failed=""
-for target in $targets; do
+# Runs one target; on failure leaves <tree>/logs/<target>.failed and shows the log's end.
+run_one() {
+  target=$1
   dictionary=$(awk -v t="$target" '$1 == t { print $2 }' "$tree/fuzz/targets.txt")
+  log="$tree/logs/$target.log"
   mkdir -p "$tree/artifacts/$target"
-  echo "== fuzz_$target: $seconds s"
-  # -timeout: an input that runs longer than 10 s is a hang; -rss_limit_mb: 2 GB a
-  # process. The matcher's own bounds keep well inside both.
-  if ! nice -n 10 "$tree/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+  # -timeout: an input that runs longer than 10 s is a hang; -rss_limit_mb: 2 GB for
+  # the process. The matcher's own bounds keep well inside both.
+  if nice -n 10 "$tree/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -dict="$dictionary" \
-      -artifact_prefix="$tree/artifacts/$target/" "$tree/corpus/$target"; then
-    failed="$failed $target"
+      -artifact_prefix="$tree/artifacts/$target/" "$tree/corpus/$target" > "$log" 2>&1; then
+    result="no problem found"
+  else
+    result="FOUND A PROBLEM"
+    touch "$tree/logs/$target.failed"
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz_$target: $result; ${runs:-?} executions in $seconds s ($log)"
+  if [ -e "$tree/logs/$target.failed" ]; then tail -n 30 "$log"; fi
+}
+
+pids=""
+for target in $targets; do
+  run_one "$target" &
+  pids="$pids $!"
+  # At most $jobs at once: wait for the oldest run before starting another.
+  set -- $pids
+  if [ $# -ge "$jobs" ]; then
+    wait "$1" || true
+    shift
+    pids="$*"
   fi
 done
+wait
 
-if [ -n "$failed" ]; then
-  echo "fuzzing found problems in:$failed (inputs in $tree/artifacts/)"
+if ls "$tree"/logs/*.failed > /dev/null 2>&1; then
+  echo "fuzzing found problems; the inputs are in $tree/artifacts/"
   exit 1
 fi

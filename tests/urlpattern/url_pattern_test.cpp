@@ -237,6 +237,26 @@ TEST(UrlPatternCreate, DefaultPortWithTrailingTextIsKept) {
     EXPECT_EQ(rebuilt->port(), "");
 }
 
+// Found by fuzz_urlpattern: an init's hash loses one leading "#", which a hash pattern
+// does not escape, so the component patterns a pattern reports make the same pattern
+// only with that "#" escaped. (A search pattern cannot start with "?": the pattern
+// writes it "\\?".)
+TEST(UrlPatternCreate, InitDropsOneLeadingNumberSign) {
+    UrlPatternInit init;
+    init.search = "?\\?a";
+    init.hash = "##b";
+    auto pattern = UrlPattern::create(init);
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->search(), "\\?a");
+    EXPECT_EQ(pattern->hash(), "#b");
+    init.search = std::string(pattern->search());
+    init.hash = "\\" + std::string(pattern->hash());
+    auto again = UrlPattern::create(init);
+    ASSERT_TRUE(again.has_value()) << again.error().message;
+    EXPECT_EQ(again->search(), "\\?a");
+    EXPECT_EQ(again->hash(), "#b");
+}
+
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
     // The bytes are read as U+FFFD (a USVString), which the path then percent-encodes.
     auto pattern = UrlPattern::create("https://example.com/\xFF");
