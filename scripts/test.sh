@@ -15,7 +15,9 @@ ctest --test-dir build --output-on-failure
 
 echo "== 2. Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # -O1 and line tables only (-g1) keep the tree quick to build, its reports readable.
-cmake -S . -B build-asan -G Ninja -DTALLOWICK_WERROR=ON \
+# Warnings are not errors here: GCC's flow analysis under the sanitizers reports false
+# "may be used uninitialized" inside the standard library; stage 1 holds the warnings.
+cmake -S . -B build-asan -G Ninja \
   -DTALLOWICK_SANITIZE=address,undefined -DTALLOWICK_BUILD_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build build-asan
