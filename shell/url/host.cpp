@@ -4,6 +4,7 @@
 
 #include "code_points.h"
 #include "percent_encoding.h"
+#include "utf8.h"
 
 namespace tallowick::url::detail {
 
@@ -48,7 +49,7 @@ std::expected<HostKind, Failure> parse_host_into(std::string_view input, bool is
         append_percent_decoded(decoded, input);
         domain = decoded;
     }
-    if (repair_utf8(domain, repaired)) domain = repaired;
+    if (utf8::repair(domain, repaired)) domain = repaired;
     // 5-6. asciiDomain.
     const std::size_t start = out.size();
     if (auto ascii = domain_to_ascii(domain, out); !ascii) return std::unexpected(ascii.error());

@@ -5,6 +5,7 @@
 
 #include "code_points.h"
 #include "host.h"
+#include "utf8.h"
 
 namespace tallowick::url::detail {
 
@@ -68,24 +69,6 @@ const Uts46Update* find_update(char32_t cp) {
     return nullptr;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Applies kUts46Updates to well-formed UTF-8; returns false, writing nothing, when no
 // code point needs it.
 bool apply_uts46_updates(std::string_view domain, std::string& out) {
@@ -103,7 +86,7 @@ bool apply_uts46_updates(std::string_view domain, std::string& out) {
         }
         if (update != nullptr) {
             if (update->mapped_first != 0)
-                append_utf8(out, update->mapped_first + (cp - update->first));
+                utf8::append(out, update->mapped_first + (cp - update->first));
         } else if (changed) {
             out.append(domain.substr(i, length));
         }

@@ -70,9 +70,4 @@ void append_percent_encoded(std::string& out, std::string_view input, const Enco
 // https://url.spec.whatwg.org/#percent-decode
 void append_percent_decoded(std::string& out, std::string_view input);
 
-// Replaces every ill-formed UTF-8 sequence with U+FFFD, as the Encoding Standard's
-// UTF-8 decode does (https://encoding.spec.whatwg.org/#utf-8-decoder). Returns false,
-// writing nothing, when the input is already well-formed.
-bool repair_utf8(std::string_view input, std::string& out);
-
 }  // namespace tallowick::url::detail

@@ -4,6 +4,7 @@
 // the URL keeps whatever the parser changed, as the standard's setters do.
 
 #include "percent_encoding.h"
+#include "utf8.h"
 #include "url_record.h"
 
 namespace tallowick::url {
@@ -22,7 +23,7 @@ void set_credential(Url& url, std::string_view value, std::string detail::UrlRec
     detail::UrlRecord record;
     detail::UrlBuilder::decompose(url, record);
     std::string repaired;
-    if (detail::repair_utf8(value, repaired)) value = repaired;
+    if (utf8::repair(value, repaired)) value = repaired;
     (record.*field).clear();
     detail::append_percent_encoded(record.*field, value, detail::userinfo_set);
     if (auto rebuilt = detail::UrlBuilder::build(record)) url = std::move(*rebuilt);

@@ -4,6 +4,7 @@
 
 #include "code_points.h"
 #include "percent_encoding.h"
+#include "utf8.h"
 
 namespace tallowick::url::detail {
 
@@ -165,7 +166,7 @@ std::string_view clean_input(std::string_view input, bool trim, std::string& scr
     }
     // Ill-formed UTF-8 becomes U+FFFD, as decoding bytes to a string would do.
     bool in_scratch = false;
-    if (has_non_ascii && repair_utf8(input, scratch)) in_scratch = true;
+    if (has_non_ascii && utf8::repair(input, scratch)) in_scratch = true;
     // Every ASCII tab or newline goes.
     if (has_tab_or_newline) {
         if (!in_scratch) scratch.assign(input);

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "utf8.h"
+
 namespace tallowick::shell {
 namespace {
 
@@ -74,7 +76,7 @@ class Utf8Validity : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Validity, AcceptsOnlyWellFormedSequences) {
     const Utf8Case& c = GetParam();
-    EXPECT_EQ(is_valid_utf8(c.input), c.valid);
+    EXPECT_EQ(utf8::is_valid(c.input), c.valid);
     EXPECT_EQ(trim_unicode_white_space(c.input).has_value(), c.valid);
 }
 

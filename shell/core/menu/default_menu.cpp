@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menu_labels.h"
+#include "utf8.h"
 
 namespace tallowick::shell {
 namespace {
@@ -133,7 +134,7 @@ std::expected<Submenu, MenuError> make_submenu_from(
 
 std::expected<std::optional<std::string>, MenuError> optional_text(
     std::string_view what, const std::optional<std::string>& text) {
-    if (text && !is_valid_utf8(*text)) {
+    if (text && !utf8::is_valid(*text)) {
         return std::unexpected(
             MenuError{"the About panel's " + std::string(what) + " is not valid UTF-8"});
     }

@@ -10,10 +10,6 @@
 
 namespace tallowick::shell {
 
-// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points
-// above U+10FFFF). Menu toolkits take labels as UTF-8 and reject anything else.
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
 // `text` without leading and trailing characters of the Unicode White_Space property.
 // Fails when `text` is not valid UTF-8.
 [[nodiscard]] std::expected<std::string_view, MenuError> trim_unicode_white_space(

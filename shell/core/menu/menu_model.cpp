@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "menu_labels.h"
+#include "utf8.h"
 
 namespace tallowick::shell {
 namespace {
 
 std::expected<std::string, MenuError> final_label(std::string_view what, std::string_view text) {
-    if (!is_valid_utf8(text)) {
+    if (!utf8::is_valid(text)) {
         return std::unexpected(MenuError{std::string(what) + " is not valid UTF-8"});
     }
     return remove_ampersands(text);

@@ -248,7 +248,7 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 char32_t first_code_point(std::string_view s) {
     std::size_t i = 0;
-    return decode_next(s, i);
+    return utf8::decode_next(s, i);
 }
 
 }  // namespace

@@ -142,10 +142,10 @@ private:
         auto at = static_cast<std::size_t>(position);
         if (inst.flags & RegexpInstFlag::backward) {
             if (at == 0) return false;
-            c = decode_previous(input_, at);
+            c = utf8::decode_previous(input_, at);
         } else {
             if (at >= input_.size()) return false;
-            c = decode_next(input_, at);
+            c = utf8::decode_next(input_, at);
         }
         position = static_cast<std::int32_t>(at);
         return true;
@@ -154,9 +154,9 @@ private:
     bool at_word_boundary(std::int32_t position) const {
         auto before = static_cast<std::size_t>(position), after = before;
         const bool word_before =
-            before > 0 && is_word_character(decode_previous(input_, before), program_.ignore_case);
+            before > 0 && is_word_character(utf8::decode_previous(input_, before), program_.ignore_case);
         const bool word_after = after < input_.size() &&
-                                is_word_character(decode_next(input_, after), program_.ignore_case);
+                                is_word_character(utf8::decode_next(input_, after), program_.ignore_case);
         return word_before != word_after;
     }
 
@@ -171,8 +171,8 @@ private:
             std::size_t i = text.size(), at = static_cast<std::size_t>(position);
             while (i > 0) {
                 if (at == 0) return false;
-                const char32_t expected = decode_previous(text, i);
-                const char32_t actual = decode_previous(input_, at);
+                const char32_t expected = utf8::decode_previous(text, i);
+                const char32_t actual = utf8::decode_previous(input_, at);
                 if (ignore_case ? fold(expected) != fold(actual) : expected != actual) return false;
             }
             position = static_cast<std::int32_t>(at);
@@ -181,8 +181,8 @@ private:
         std::size_t i = 0, at = static_cast<std::size_t>(position);
         while (i < text.size()) {
             if (at >= input_.size()) return false;
-            const char32_t expected = decode_next(text, i);
-            const char32_t actual = decode_next(input_, at);
+            const char32_t expected = utf8::decode_next(text, i);
+            const char32_t actual = utf8::decode_next(input_, at);
             if (ignore_case ? fold(expected) != fold(actual) : expected != actual) return false;
         }
         position = static_cast<std::int32_t>(at);
@@ -199,7 +199,7 @@ private:
         if (cls.has_empty && !push({Frame::branch, pc + 1, position})) return false;
         if (backward ? at == 0 : at >= input_.size()) return true;
         std::size_t next = at;
-        const char32_t c = backward ? decode_previous(input_, next) : decode_next(input_, next);
+        const char32_t c = backward ? utf8::decode_previous(input_, next) : utf8::decode_next(input_, next);
         if (cls.singles.contains(static_cast<UChar32>(c)) &&
             !push({Frame::branch, pc + 1, static_cast<std::int32_t>(next)}))
             return false;
@@ -218,7 +218,7 @@ private:
                     same = false;
                     break;
                 }
-                char32_t actual = backward ? decode_previous(input_, i) : decode_next(input_, i);
+                char32_t actual = backward ? utf8::decode_previous(input_, i) : utf8::decode_next(input_, i);
                 if (program_.ignore_case) actual = fold(actual);
                 same = actual == expected;
             }
@@ -477,7 +477,7 @@ RegexpResult Regexp::exec(std::string_view input, std::span<std::int32_t> captur
             // Every generated expression starts with "^": no later start can match.
             if (program.code.size() > 1 && program.code[1].op == RegexpOp::assert_begin) break;
             if (start >= input.size()) break;
-            decode_next(input, start);
+            utf8::decode_next(input, start);
         }
     } catch (...) {
         // An allocation failed: that is the memory bound too.

@@ -87,13 +87,13 @@ private:
         char32_t c = end_of_input;
         for (std::size_t k = 0; k <= ahead; ++k) {
             if (i >= source_.size()) return end_of_input;
-            c = decode_next(source_, i);
+            c = utf8::decode_next(source_, i);
         }
         return c;
     }
     char32_t next() {
         if (position_ >= source_.size()) return end_of_input;
-        return decode_next(source_, position_);
+        return utf8::decode_next(source_, position_);
     }
     bool eat(char32_t c) {
         if (peek() != c) return false;
@@ -266,7 +266,7 @@ private:
             if (c == U'>') break;
             if (c == end_of_input || !is_valid_name_code_point(c, first))
                 return fail("invalid group name");
-            append_utf8(name, c);
+            utf8::append(name, c);
             first = false;
         }
         if (name.empty()) return fail("invalid group name");
@@ -393,7 +393,7 @@ private:
             next();
             if (!eat(U'<')) return fail("invalid named reference");
             std::string name;
-            while (peek() != U'>' && peek() != end_of_input) append_utf8(name, next());
+            while (peek() != U'>' && peek() != end_of_input) utf8::append(name, next());
             if (!eat(U'>')) return fail("invalid named reference");
             for (std::size_t k = 0; k < group_names_.size(); ++k) {
                 if (!name.empty() && group_names_[k] == name) {
@@ -467,7 +467,7 @@ private:
             if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
                   (c >= U'0' && c <= U'9') || c == U'_'))
                 return fail("invalid property name");
-            append_utf8(has_value ? value : name, c);
+            utf8::append(has_value ? value : name, c);
         }
         if (!eat(U'}') || name.empty() || (has_value && value.empty()))
             return fail("invalid property name");

@@ -15,7 +15,7 @@ public:
         std::size_t i = 0;
         while (i < input.size()) {
             offsets_.push_back(i);
-            code_points_.push_back(decode_next(input, i));
+            code_points_.push_back(utf8::decode_next(input, i));
         }
         offsets_.push_back(input.size());
     }

@@ -42,7 +42,7 @@ bool hostname_pattern_is_an_ipv6_address(std::string_view input) {
 
 std::optional<std::string> usv(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
-    return to_usv_string(*value);
+    return utf8::to_valid(*value);
 }
 
 UrlPatternInit usv(const UrlPatternInit& init) {
@@ -122,13 +122,13 @@ std::expected<UrlPattern, ParseError> UrlPattern::create_from_input(
     // 1-3. The init.
     UrlPatternInit init;
     if (const auto* string = std::get_if<std::string>(&input)) {
-        auto parsed = parse_a_constructor_string(to_usv_string(*string));
+        auto parsed = parse_a_constructor_string(utf8::to_valid(*string));
         if (!parsed) return std::unexpected(std::move(parsed.error()));
         init = std::move(*parsed);
         if (!base_url && !init.protocol)
             return std::unexpected(
                 ParseError{"relative pattern \"" + *string + "\" needs a base URL"});
-        if (base_url) init.base_url = to_usv_string(*base_url);
+        if (base_url) init.base_url = utf8::to_valid(*base_url);
     } else {
         if (base_url)
             return std::unexpected(ParseError{"a base URL cannot accompany a pattern init"});
@@ -255,12 +255,12 @@ std::expected<std::optional<UrlPatternResult>, MatchError> UrlPattern::exec(
     // 12. A URL string, with an optional base URL string.
     std::optional<Url> base;
     if (base_url) {
-        auto parsed_base = parse(to_usv_string(*base_url));
+        auto parsed_base = parse(utf8::to_valid(*base_url));
         if (!parsed_base) return std::optional<UrlPatternResult>();
         base = std::move(*parsed_base);
         inputs.emplace_back(std::string(*base_url));
     }
-    auto url = parse(to_usv_string(std::get<std::string>(input)), base ? &*base : nullptr);
+    auto url = parse(utf8::to_valid(std::get<std::string>(input)), base ? &*base : nullptr);
     if (!url) return std::optional<UrlPatternResult>();
     return match_components(*components_, components_of(*url), std::move(inputs));
 }
