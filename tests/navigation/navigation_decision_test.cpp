@@ -41,6 +41,10 @@ TEST_P(DecideNavigationAction, AsksTheHookOnlyWhenItShould) {
 
     EXPECT_EQ(decision, row.expected);
     EXPECT_EQ(asked, row.hook_saw);
+    if (row.perform_as == PerformAs::load) {
+        // The short form for an action to be loaded decides the same.
+        EXPECT_EQ(decide_navigation(hook, row.target), row.expected);
+    }
 }
 
 constexpr auto kLoad = PerformAs::load;
@@ -55,8 +59,22 @@ const DecisionCase kCases[] = {
      {"https://trade.tallowick.com/markets"}},
     {"LoadCancelledByTheHook", kLoad, "HTTPS://X.COM:443?q=a b#f", false, kCancel,
      {"https://x.com/?q=a%20b#f"}},
-    // There is no base: a relative address does not parse, so it is followed unasked.
+    {"TradingHomeAllowed", kLoad, "https://trade.tallowick.com/", true, kFollow,
+     {"https://trade.tallowick.com/"}},
+    {"OutsideDocumentationCancelled", kLoad, "https://docs.pursa.io/guide", false, kCancel,
+     {"https://docs.pursa.io/guide"}},
+    {"HookSeesTheSerialisedAddress", kLoad, "HTTPS://X.COM:443/a/../b?q#f", false, kCancel,
+     {"https://x.com/b?q#f"}},
+    {"AboutBlankAsked", kLoad, "about:blank", true, kFollow, {"about:blank"}},
+    {"NoHookFollowsEverything", kLoad, "https://x.com/", std::nullopt, kFollow, {}},
+
+    // What the hook cannot read is followed without asking it; the engine shows its own
+    // error for such an address. There is no base: a relative address does not parse.
     {"RelativeAddressIsNotResolved", kLoad, "/markets", false, kFollow, {}},
+    {"EmptyAddress", kLoad, "", false, kFollow, {}},
+    {"UnclosedIpv6Host", kLoad, "https://[::1", false, kFollow, {}},
+    {"SpaceInHost", kLoad, "http://exa mple.com/", false, kFollow, {}},
+    {"NotAnAddress", kLoad, "not a url", false, kFollow, {}},
 
     // Downloads are cancelled before anything else, whatever the address and the hook.
     {"DownloadOfAnAllowedAddress", kDownload, "https://trade.tallowick.com/statement.csv", true,
