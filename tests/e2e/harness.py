@@ -384,17 +384,52 @@ class Display:
 
 
 class WindowManager:
-    """A window manager (Openbox) on a display, for what only a window manager does:
-    maximising, for one."""
+    """A window manager (Openbox, which follows the ICCCM and EWMH conventions desktops
+    use) on a display, for what only a managed window does: being maximised, minimised,
+    restored, raised and given the focus by the desktop. Tests without one run with no
+    window manager at all. Ask a Session for one (window_manager=True)."""
 
     def __init__(self, display: Display, home: Path):
+        self.display = display
+        # Its HOME is the session's, so it reads only the system's default settings.
         self._process = subprocess.Popen(
             ["openbox", "--sm-disable"], env={**os.environ, **display.env(), "HOME": str(home)},
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Running once it owns the screen's window-manager selection.
-        wait_until(lambda: display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                       check=False).find("window id") >= 0,
-                   DEFAULT_TIMEOUT, "the window manager")
+        try:
+            wait_until(self._managing, DEFAULT_TIMEOUT, "the window manager to start")
+        except BaseException:
+            self.close()
+            raise
+
+    def _managing(self) -> bool:
+        """Running once it owns the screen's window-manager selection."""
+        if self._process.poll() is not None:
+            raise HarnessError(f"openbox ended ({self._process.returncode}) at start")
+        root = self.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+        return "window id #" in root
+
+    def minimise(self, window: str) -> None:
+        """Minimises `window` as its title bar's button does (ICCCM WM_CHANGE_STATE), and
+        waits until it is no longer on the screen."""
+        self.display.run("xdotool", "windowminimize", "--sync", window)
+
+    def active_window(self) -> str | None:
+        """The window that the window manager says has the focus (_NET_ACTIVE_WINDOW)."""
+        out = self.display.run("xdotool", "getactivewindow", check=False).strip()
+        return out or None
+
+    def stacking(self) -> list[str]:
+        """The managed windows from bottom to top (_NET_CLIENT_LIST_STACKING), as decimal
+        ids like xdotool's."""
+        out = self.display.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        _, _, ids = out.partition("#")
+        return [str(int(i.strip(), 16)) for i in ids.split(",") if i.strip()]
+
+    def states(self, window: str) -> set[str]:
+        """The window's _NET_WM_STATE atoms, e.g. {"_NET_WM_STATE_HIDDEN"} when minimised."""
+        out = self.display.run("xprop", "-id", window, "_NET_WM_STATE")
+        _, _, atoms = out.partition("=")
+        return {atom.strip() for atom in atoms.split(",") if atom.strip()}
 
     def close(self) -> None:
         stop_process(self._process)
@@ -535,9 +570,10 @@ class Session:
             self._closers.append(self.server.close)
             self.display = Display()
             self._closers.append(self.display.close)
+            self.window_manager = None
             if window_manager:
-                wm = WindowManager(self.display, self.home)
-                self._closers.append(wm.close)
+                self.window_manager = WindowManager(self.display, self.home)
+                self._closers.append(self.window_manager.close)
             self.bus = SessionBus(self.home / ".bus") if bus else None
             if self.bus:
                 self._closers.append(self.bus.close)

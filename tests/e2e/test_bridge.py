@@ -3,6 +3,7 @@ what other documents get, the checks that keep everyone else out, the fallback t
 message channel, the close request held for a listening page, and drag regions."""
 
 import json
+import time
 import unittest
 
 from harness import SETTINGS, App, Page, TradingServer, html, wait_until
@@ -307,7 +308,7 @@ class DragRegion(unittest.TestCase):
         state = app.display.run("xprop", "-id", app.window, "_NET_WM_STATE")
         return "_NET_WM_STATE_MAXIMIZED_VERT" in state
 
-    def test_single_press_is_swallowed_and_double_click_maximises(self):
+    def test_single_press_is_swallowed_and_double_clicks_maximise_and_restore(self):
         with App(pages={"/": DRAG_PAGE}, window_manager=True) as app:
             start = app.wait_report("ready")
             app.click(300, 150)
@@ -323,8 +324,15 @@ class DragRegion(unittest.TestCase):
             wait_until(lambda: self.maximized(app), 20, "the window to be maximised")
             grown = app.wait_report("resized")
             self.assertGreater(grown["width"], start["width"])
-            # Restoring by a second double click is not checked here: under this harness's
-            # window manager the window was seen to stay maximised (under investigation).
+            # A press within the double-click time (GTK's default, 400 ms) of the last one
+            # continues the same run of clicks (a triple click, not a new double click):
+            # the second double click comes after that time, as a user's would.
+            time.sleep(0.5)
+            double_click(300)
+            wait_until(lambda: not self.maximized(app), 20, "the window to be restored")
+            # The page hears of it: the last size it was told is smaller again.
+            wait_until(lambda: app.server.reports("resized")[-1]["width"] < grown["width"], 20,
+                       "the page to hear the window was restored")
             app.key("ctrl+q")
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 

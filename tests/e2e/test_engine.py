@@ -7,10 +7,12 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
-from harness import SETTINGS, App, Page, Session, TradingServer, html, stop_process, wait_until
+from harness import (DEFAULT_TIMEOUT, SETTINGS, App, HarnessError, Page, Session, TradingServer,
+                     html, stop_process, wait_until)
 
 # The page's whole area is one element, so any point in the window hits it.
 FULL_PAGE = "position:fixed;inset:0;margin:0"
@@ -401,15 +403,29 @@ class DragAndDrop(unittest.TestCase):
             steps = [(70, 70), (90, 90)] + [(to[0] - d, to[1] - d) for d in (60, 40, 20, 10, 5)]
             for x, y in steps:
                 run("mousemove", "--sync", str(x), str(y))
-            run("mousemove", "--sync", str(to[0]), str(to[1]))
+            # The helper begins its drag only once it has handled the press and enough
+            # motion; on a busy machine the moves above can all be consumed before that, and
+            # a drag that has begun waits for the next motion. So, as a hand would, keep
+            # moving one pixel either side of the target until the page hears the drag.
+            deadline = time.monotonic() + DEFAULT_TIMEOUT
+            nudge = 1
+            while not app.server.reports("drag-entered"):
+                if time.monotonic() > deadline:
+                    raise HarnessError("the drag never entered the web view")
+                run("mousemove", "--sync", str(to[0] + nudge), str(to[1]))
+                nudge = -nudge
+                time.sleep(0.1)
             self.entered = app.wait_report("drag-entered")
-            app.wait_report("drag-over")
+            # The last motion, exactly at the target (always a move: the nudges are never
+            # zero), and the page has seen it; then the drop.
+            overs = len(app.server.reports("drag-over"))
+            run("mousemove", "--sync", str(to[0]), str(to[1]))
+            wait_until(lambda: len(app.server.reports("drag-over")) > overs, DEFAULT_TIMEOUT,
+                       "the drag's last motion")
             run("mouseup", "1")
         finally:
             stop_process(helper)
 
-    @unittest.skip("the drag from the helper program stalled before its first motion on the "
-                   "merged tree under load (no drag-over); to be made reliable before it counts")
     def test_dropped_files_reach_the_page_as_shell_events_only(self):
         with tempfile.TemporaryDirectory() as directory:
             files = [str(Path(directory) / name) for name in ("a.csv", "b c.txt")]

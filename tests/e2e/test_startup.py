@@ -5,7 +5,7 @@ import time
 import unittest
 
 from harness import DEFAULT_TIMEOUT, App, Session, html, wait_until
-from window_manager import OtherProgram, WindowManager
+from other_program import OtherProgram
 
 LOADED = html("report('loaded', {href: location.href, title: document.title})")
 # Counts its loads in this window's session storage: a reload reports 2.
@@ -110,8 +110,8 @@ class SecondLaunch(unittest.TestCase):
                 self.assertEqual(first.wait_exit(), 0, first.stderr)
 
     def test_second_launch_brings_the_minimised_window_back(self):
-        with Session(pages={"/": COUNTED}, bus=True) as session, \
-                WindowManager(session) as desktop:
+        with Session(pages={"/": COUNTED}, bus=True, window_manager=True) as session:
+            desktop = session.window_manager
             with session.launch() as first:
                 self.assertEqual(first.wait_report("loaded"), 1)
                 desktop.minimise(first.window)
