@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpora from the web-platform-tests data.
 
-    make_corpus.py --wpt-dir tests/data/wpt --out-dir build-fuzz/corpus [target ...]
+    make_corpus.py --wpt-dir tests/data/wpt --out-dir build-check/corpus [target ...]
 
 One directory per target (url_parse, url_setters, urlpattern, regexp), one file per
 seed, in the input layout its fuzz_<target>.cpp describes. Nothing here is committed:

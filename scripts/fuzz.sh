@@ -1,28 +1,38 @@
 #!/bin/sh
-# Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in a tree of their own, makes their seed corpora from the
-# web-platform-tests data, and runs each target for a while.
+# The checking tree (build-check, or $TALLOWICK_CHECK_BUILD): the portable core, its unit
+# tests and the libFuzzer targets (fuzz/), built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer. Makes the fuzz targets' seed corpora from the
+# web-platform-tests data and runs each target for a while.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
+#   scripts/fuzz.sh --build-tree     # only configure and build the whole tree
 #
 # Each target runs as one process at a lower priority, one target at a time, or
 # $TALLOWICK_FUZZ_JOBS targets at once. What a run finds is kept: new inputs in
 # <tree>/corpus/<target>, an input that crashed or hung in <tree>/artifacts/<target>/,
 # the run's output in <tree>/logs/<target>.log. The script fails if any target found
-# something. The tree is build-fuzz, or $TALLOWICK_FUZZ_BUILD.
+# something.
 set -eu
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
-[ $# -gt 0 ] && shift
-tree=${TALLOWICK_FUZZ_BUILD:-build-fuzz}
+tree=${TALLOWICK_CHECK_BUILD:-build-check}
 jobs=${TALLOWICK_FUZZ_JOBS:-1}
 
+# No program (no port): the core, its unit tests and the fuzz targets, every one of them
+# instrumented for coverage and built with the sanitizers. -O2 for the fuzzers' speed,
+# line tables only (-g1) for readable reports at a small build cost.
 cmake -S . -B "$tree" -G Ninja \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALLOWICK_BUILD_FUZZERS=ON -DTALLOWICK_SANITIZE=address,undefined \
-  -DTALLOWICK_BUILD_TESTS=OFF -DTALLOWICK_BUILD_BENCHMARKS=OFF
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+  -DTALLOWICK_PORT=none -DTALLOWICK_BUILD_FUZZERS=ON -DTALLOWICK_SANITIZE=address,undefined \
+  -DTALLOWICK_BUILD_TESTS=ON -DTALLOWICK_BUILD_BENCHMARKS=OFF > /dev/null
+if [ "${1:-}" = "--build-tree" ]; then
+  exec cmake --build "$tree"
+fi
+
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
 cmake --build "$tree" --target fuzzers
 
 targets="$*"

@@ -4,7 +4,7 @@
 set -eu
 
 packages="
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
@@ -12,7 +12,7 @@ packages="
   xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus openbox
   desktop-file-utils appstream dpkg-dev
-  clang-16 libclang-rt-16-dev llvm-16
+  clang-16 libclang-rt-16-dev llvm-16 clang-format-16
 "
 
 # npm installs a page library for an end-to-end test. A machine that already has npm

@@ -2,10 +2,13 @@
 # certificate, the URL-opener stand-in, and the test builds of the program, each in its
 # own build tree configured by cache variables only. Re-running only rebuilds what changed.
 #
-# Inputs: SOURCE_DIR, E2E_DIR, ORIGIN, HOST, PYTHON, GENERATOR, BUILD_TYPE, C_COMPILER,
-# CXX_COMPILER; optionally COMPILER_LAUNCHER (e.g. ccache), used by the test builds too.
+# Inputs: SOURCE_DIR, E2E_DIR, TREES (the test builds go to TREES-<name>), ORIGIN, HOST,
+# PYTHON, GENERATOR, BUILD_TYPE, C_COMPILER, CXX_COMPILER, WERROR; optionally C_FLAGS and
+# CXX_FLAGS (the build type's flags) and COMPILER_LAUNCHER (e.g. ccache). The compiler settings are
+# those of the tree that runs the tests, so that a compiler cache can share its objects.
 
-foreach(input SOURCE_DIR E2E_DIR ORIGIN HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER CXX_COMPILER)
+foreach(input SOURCE_DIR E2E_DIR TREES ORIGIN HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER
+              CXX_COMPILER WERROR)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "prepare_builds.cmake needs -D${input}=...")
   endif()
@@ -51,6 +54,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/url_opener.py.in ${opener_dir}/url-open
                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # --- The test builds ---
+string(TOUPPER "${BUILD_TYPE}" build_type_upper)
 # name, then the cache variables that differ from the common ones.
 set(common_settings
   -DTALLOWICK_TRADING_ORIGIN=${ORIGIN}
@@ -59,6 +63,9 @@ set(common_settings
   -DTALLOWICK_BUILD_TESTS=OFF
   -DTALLOWICK_BUILD_BENCHMARKS=OFF
   -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+  "-DCMAKE_C_FLAGS_${build_type_upper}=${C_FLAGS}"
+  "-DCMAKE_CXX_FLAGS_${build_type_upper}=${CXX_FLAGS}"
+  -DTALLOWICK_WERROR=${WERROR}
   -DCMAKE_C_COMPILER=${C_COMPILER}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   "-DCMAKE_C_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}"
@@ -68,7 +75,7 @@ set(settings_app "")
 set(settings_bad-version "-DTALLOWICK_VERSION=1.0")
 
 foreach(variant ${variants})
-  set(tree ${E2E_DIR}/${variant})
+  set(tree ${TREES}-${variant})
   message(STATUS "Test build '${variant}' in ${tree}")
   run_step("Configuring the test build '${variant}'"
     ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${tree} -G ${GENERATOR} ${common_settings}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# The C and C++ sources' formatting (.clang-format, with clang-format 16).
+#
+#   scripts/format.sh          # check: lists what differs and fails if anything does
+#   scripts/format.sh --fix    # format every source in place
+set -eu
+cd "$(dirname "$0")/.."
+files=$(git ls-files '*.c' '*.cpp' '*.h')
+if [ "${1:-}" = "--fix" ]; then
+  # shellcheck disable=SC2086
+  exec clang-format-16 -i $files
+fi
+# shellcheck disable=SC2086
+if ! clang-format-16 --dry-run --Werror $files; then
+  echo "Formatting differs from .clang-format: run scripts/format.sh --fix" >&2
+  exit 1
+fi
