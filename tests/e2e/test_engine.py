@@ -11,6 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
+from accessibility import AccessibilityBus
 from harness import (DEFAULT_TIMEOUT, SETTINGS, App, HarnessError, Page, Session, TradingServer,
                      html, stop_process, wait_until)
 
@@ -283,6 +284,34 @@ class Settings(unittest.TestCase):
                 # No inspector window, docked or apart.
                 self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible",
                                                      "--pid", str(app.process.pid)).split()), 1)
+
+
+class ContextMenu(unittest.TestCase):
+    def test_standard_entries_and_no_inspection_entry(self):
+        # Read over the accessibility bus, as the menu bar's tests read their menus.
+        with Session({"/": SETTINGS_PAGE}, bus=True) as session, \
+                AccessibilityBus(session) as a11y, session.launch() as app:
+            app.wait_report("view")
+            window = wait_until(lambda: a11y.application(app).window("Tallowick"),
+                                DEFAULT_TIMEOUT, "the window's accessible")
+            app.click(600, 400, 3)
+            # The menu's own window (override-redirect) first: a cheap X question, before
+            # the slower walk of the accessible tree.
+            wait_until(lambda: len(app.display.run(
+                "xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid)).split()) > 1,
+                DEFAULT_TIMEOUT, "the context menu's window")
+
+            def entries():
+                menus = window.find_all("menu")
+                return [node.name for menu in menus for node, _ in menu.walk()
+                        if node.role == "menu item"]
+
+            # The engine's own entry for a page appears: the menu is its standard one. (The
+            # menu bar's menus may be in the tree too; they have no such entry.)
+            shown = wait_until(lambda: (found := entries()) and "Reload" in found and found,
+                               DEFAULT_TIMEOUT, "the context menu with its Reload entry")
+            self.assertFalse([entry for entry in shown if "nspect" in entry], shown)
+            app.key("Escape")
 
 
 # Camera and microphone: the shell asks; the mock devices of the test build answer.
