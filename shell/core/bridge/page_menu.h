@@ -43,6 +43,8 @@ enum class PageMenuKind : std::uint8_t {
 // "menu", "submenu", "item", "check", "icon", "separator", "predefined".
 [[nodiscard]] std::string_view page_menu_kind_name(PageMenuKind kind);
 [[nodiscard]] std::optional<PageMenuKind> parse_page_menu_kind(std::string_view name);
+// For messages: "a menu", "an item", "a check item", "a separator", ...
+[[nodiscard]] std::string page_menu_kind_phrase(PageMenuKind kind);
 
 // The standard commands a page may put into its menus as predefined items.
 enum class PredefinedCommand : std::uint8_t {
@@ -152,15 +154,14 @@ struct PageMenuOptions {
 
 class PageMenus {
 public:
-    // `about` is what the About items show; `application_name` makes the About, Hide and
-    // Quit labels ("About Tallowick").
-    PageMenus(std::optional<AboutInfo> about, std::string application_name);
+    // `standard` is the application's standard menu bar (build_default_menu): predefined
+    // items take their labels, shortcuts and About values from it.
+    explicit PageMenus(MenuBar standard);
 
     [[nodiscard]] std::expected<PageMenuNodePtr, std::string> make(PageMenuOptions options);
-    // A new menu holding the standard menu bar's submenus and items (see default_menu.h),
-    // each a new object of its own.
-    [[nodiscard]] std::expected<PageMenuNodePtr, std::string> make_default_menu(
-        const MenuBar& standard);
+    // A new menu holding the standard menu bar's submenus and items, each a new object of
+    // its own (its commands as predefined items).
+    [[nodiscard]] PageMenuNodePtr make_default_menu();
 
     // Changes. Each fails, changing nothing, when the object lacks what is changed, a
     // position is out of range, or an item would end up inside itself.
@@ -210,8 +211,7 @@ private:
     void changed();
     [[nodiscard]] PageMenuNodePtr adopt(PageMenuNode node);
 
-    std::optional<AboutInfo> about_;
-    std::string application_name_;
+    MenuBar standard_;
     std::uint64_t next_key_ = 1;
     std::map<std::uint64_t, std::weak_ptr<PageMenuNode>> by_key_;
     ActivationHandler on_activate_;
