@@ -142,14 +142,14 @@ struct PageMenuSnapshot {
 // What a new object is made with. Fields a kind does not have are ignored.
 struct PageMenuOptions {
     PageMenuKind kind = PageMenuKind::item;
-    std::optional<std::string> id;  // generated when absent
-    std::string text;
+    std::optional<std::string> id{};  // generated when absent
+    std::string text{};
     bool enabled = true;
     bool checked = false;
-    std::optional<KeyEquivalent> accelerator;
-    std::shared_ptr<const Image> icon;
-    std::optional<PredefinedCommand> predefined;  // required for `predefined`
-    std::vector<PageMenuNodePtr> items;           // for menu and submenu
+    std::optional<KeyEquivalent> accelerator{};
+    std::shared_ptr<const Image> icon{};
+    std::optional<PredefinedCommand> predefined{};  // required for `predefined`
+    std::vector<PageMenuNodePtr> items{};           // for menu and submenu
 };
 
 class PageMenus {

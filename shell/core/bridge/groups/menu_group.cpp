@@ -70,8 +70,9 @@ public:
         const std::optional<ResourceKind> kind = resources_.kind_of(*id);
         if (!kind) return std::unexpected("there is no resource with the identifier " + std::to_string(*id));
         if (*kind != ResourceKind::menu && *kind != ResourceKind::menu_item) {
-            return std::unexpected("the resource " + std::to_string(*id) + " is a " +
-                                   std::string(resource_kind_name(*kind)) +
+            const std::string_view name = resource_kind_name(*kind);
+            return std::unexpected("the resource " + std::to_string(*id) + " is " +
+                                   (name.front() == 'i' ? "an " : "a ") + std::string(name) +
                                    ", not a menu or menu item");
         }
         auto found = resources_.get(*id, *kind);
