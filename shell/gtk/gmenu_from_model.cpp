@@ -218,7 +218,21 @@ std::expected<void, MenuError> GtkAppMenuHost::set_main_menu(const MenuBar& bar)
     install_menu_actions(application_);
     if (custom_item_activated_) install_custom_item_actions(application_, bar, custom_item_activated_);
     install_about_action(application_, about_items(bar));
-    gtk_application_set_menubar(application_, G_MENU_MODEL(gmenu_from_model(bar).get()));
+    GObjectPtr<GMenu> menu = gmenu_from_model(bar);
+    // Windows take the application's menu bar model once, when they are realised; a new
+    // model would not reach them. So a bar set before is emptied and filled instead, and
+    // its windows follow the change.
+    GMenuModel* shown = gtk_application_get_menubar(application_);
+    if (shown == nullptr || !G_IS_MENU(shown)) {
+        gtk_application_set_menubar(application_, G_MENU_MODEL(menu.get()));
+        return {};
+    }
+    g_menu_remove_all(G_MENU(shown));
+    const int count = g_menu_model_get_n_items(G_MENU_MODEL(menu.get()));
+    for (int i = 0; i < count; ++i) {
+        GObjectPtr<GMenuItem> entry(g_menu_item_new_from_model(G_MENU_MODEL(menu.get()), i));
+        g_menu_append_item(G_MENU(shown), entry.get());
+    }
     return {};
 }
 

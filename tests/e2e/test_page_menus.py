@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import contextlib
 import json
+import re
 import typing
 import unittest
 
@@ -204,19 +205,33 @@ const state = {};
 """
 
 
-def shown_items(popover) -> list[str]:
-    """A menu's entries as shown: "label [shortcut]", "---" for a separator."""
+def shown_items(menu) -> list[str]:
+    """A menu's entries as shown: "label [shortcut]", "[x] label" for a checked item,
+    "---" for a separator."""
     shown = []
-    for node, _ in popover.walk():
+    for node, _ in menu.walk():
         if node.role == "separator":
             shown.append("---")
         elif node.role in ("menu item", "check menu item"):
             labels = [child.name for child in node.children() if child.role == "label"]
-            if not labels:
-                continue
-            text = labels[0] + "".join(f" [{label}]" for label in labels[1:])
-            shown.append(text)
+            if labels:
+                shown.append(("[x] " if node.checked() else "") + labels[0] +
+                             "".join(f" [{label}]" for label in labels[1:]))
     return shown
+
+
+def menu_items(menus: Menus, title: str) -> list[str]:
+    popover, _ = menus.open(title)
+    shown = shown_items(popover)
+    menus.close_menu()
+    return shown
+
+
+def page_key(app: App, key: str) -> None:
+    """A key for the page: a click in the page first gives it the focus back from the menu
+    bar."""
+    app.click(600, 500)
+    app.key(key)
 
 
 @contextlib.contextmanager
@@ -232,42 +247,84 @@ class PageMenuAsTheMenuBar(unittest.TestCase):
         with page_menu_app() as (app, menus):
             wait_until(lambda: menus.titles() == ["Orders", "Again"], DEFAULT_TIMEOUT,
                        "the page's menu bar")
-            popover, _ = menus.open("Orders")
-            print(shown_items(popover))
-            menus.close_menu()
+            self.assertEqual(menu_items(menus, "Orders"),
+                             ["Buy [Ctrl+B]", "[x] Price alerts", "---", "Copy [Ctrl+C]",
+                              "Disabled"])
 
             menus.choose("Orders", "Buy")
             self.assertEqual(app.wait_report("activated"), {"id": "buy", "alertsChecked": True})
-            # A check item turns over, then the page hears of it.
+            # A check item turns over, then the page hears of it; the bar shows it.
             menus.choose("Orders", "Price alerts")
             self.assertEqual(app.wait_report("activated"),
                              {"id": "alerts", "alertsChecked": False})
+            self.assertEqual(menu_items(menus, "Orders")[1], "Price alerts")
             # The shortcut, while the page has the focus.
-            app.key("ctrl+b")
+            page_key(app, "ctrl+b")
             self.assertEqual(app.wait_report("activated"), {"id": "buy", "alertsChecked": False})
+            # A disabled item cannot be chosen.
+            menus.choose("Orders", "Disabled")
+            menus.close_menu()
 
             # A change to the item shows in both submenus it is in.
-            app.key("r")
+            page_key(app, "r")
             self.assertEqual(app.wait_report("step"), "renamed")
             for title in ("Orders", "Again"):
                 with self.subTest(title):
-                    popover, _ = menus.open(title)
-                    self.assertIsNotNone(popover.find("menu item", "Buy more"))
-                    menus.close_menu()
+                    self.assertIn("Buy more [Ctrl+B]", menu_items(menus, title))
+            # Nothing else was chosen: the disabled item told the page nothing.
+            self.assertEqual(len(app.server.reports("activated")), 3)
 
-            # The standard menu comes back.
-            app.key("d")
+            # The standard menu comes back, and with it the standard shortcuts.
+            page_key(app, "d")
             self.assertEqual(app.wait_report("step"), "default")
             wait_until(lambda: menus.titles() == list(EXPECTED_MENUS), DEFAULT_TIMEOUT,
                        "the standard menu bar")
-            self.assertEqual(menus.items("Edit"), EXPECTED_MENUS["Edit"])
+            for title, expected in EXPECTED_MENUS.items():
+                with self.subTest(title):
+                    self.assertEqual(menus.items(title), expected)
+            page_key(app, "ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
 
-    def test_popup_opens_the_menu_and_a_click_tells_the_page(self):
+    def test_popup_opens_the_menu_where_asked_and_a_click_tells_the_page(self):
         with page_menu_app() as (app, menus):
-            app.key("p")
+            page_key(app, "p")
             self.assertEqual(app.wait_report("step"), "popup")
             windows = wait_until(menus._popover_windows, DEFAULT_TIMEOUT, "the pop-up menu")
             self.assertEqual(len(windows), 1)
+            # Where the page asked: 300 x 300 pixels into the window's frame (the X window
+            # adds an invisible border around it, as test_operations describes).
+            frame = app.geometry()
+            shown = app.display.run("xwininfo", "-id", windows[0])
+            x, y = (int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", shown).group(1))
+                    for axis in "XY")
+            self.assertLess(abs(x - (frame["x"] + 300)), 80, (x, frame))
+            self.assertLess(abs(y - (frame["y"] + 300)), 80, (y, frame))
+
+            window = menus.window("Tallowick")
+            popup = next(node for node, ancestors in window.walk() if node.role == "menu" and
+                         all(a.role != "menu bar" for a in ancestors))
+            self.assertEqual(shown_items(popup)[:2], ["Orders", "Again"])
+            # Into Orders, then Buy: GTK slides the submenu into the same pop-up.
+            self.click_in(app, popup, (x, y), "Orders")
+            wait_until(lambda: any(node.name == "Buy" and node.extents()[2] > 0
+                                   for node in popup.find_all("menu item")),
+                       DEFAULT_TIMEOUT, "the Orders submenu")
+            self.click_in(app, popup, (x, y), "Buy")
+            self.assertEqual(app.wait_report("activated"), {"id": "buy", "alertsChecked": True})
+            wait_until(lambda: not menus._popover_windows(), DEFAULT_TIMEOUT, "the pop-up to close")
+
+    @staticmethod
+    def click_in(app: App, popup, origin: tuple[int, int], name: str) -> None:
+        """Clicks the item `name` of an open pop-up whose X window is at `origin` (GTK reports
+        positions inside a popover as test_menu.Menus.choose describes)."""
+        item = next(node for node, _ in popup.walk()
+                    if node.role in ("menu item", "check menu item") and
+                    [c.name for c in node.children() if c.role == "label"][:1] == [name] and
+                    node.extents()[2] > 0)
+        menu_x, menu_y, _, _ = popup.extents()
+        x, y, width, height = item.extents()
+        app.display.run("xdotool", "mousemove", str(origin[0] + x - menu_x + width // 2),
+                        str(origin[1] + y - menu_y + height // 2), "click", "1")
 
 
 if __name__ == "__main__":
