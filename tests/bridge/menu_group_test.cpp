@@ -43,8 +43,8 @@ public:
 
 MenuBar standard_bar() {
     return build_default_menu(MenuProductInfo{.product_name = "Tallowick",
-                                               .package_name = "Tallowick",
-                                               .package_version = "0.1.0"},
+                                              .package_name = "Tallowick",
+                                              .package_version = "0.1.0"},
                               "Tallowick")
         .value();
 }
@@ -58,8 +58,8 @@ struct Outcome {
 class MenuGroupTest : public ::testing::Test {
 protected:
     MenuGroupTest() : group_(menu_group(host_, resources_, menus_)) {
-        image_ = resources_.add(ResourceKind::image,
-                                std::make_shared<Image>(Image{1, 1, {1, 2, 3, 4}}));
+        image_ =
+            resources_.add(ResourceKind::image, std::make_shared<Image>(Image{1, 1, {1, 2, 3, 4}}));
     }
 
     Outcome call(std::string_view operation, Json payload = Json::object()) {
@@ -72,7 +72,8 @@ protected:
                    [&](Reply reply) {
                        outcome.ok = reply.ok;
                        if (const Json* json = std::get_if<Json>(&reply.body)) outcome.value = *json;
-                       if (const Text* text = std::get_if<Text>(&reply.body)) outcome.error = text->value;
+                       if (const Text* text = std::get_if<Text>(&reply.body))
+                           outcome.error = text->value;
                    },
                    [] {})};
         group_.at(std::string(operation))(c);
@@ -133,9 +134,11 @@ TEST_F(MenuGroupTest, BadArgumentsAndObjectsGetClearErrors) {
          "the resource 4 is a menu item, not a image"},
         {"bad accelerator", "new", R"({"kind": "item", "accelerator": "Command+Space"})",
          "invalid accelerator \"Command+Space\": the key \"Space\" is not one letter or digit"},
-        {"unknown resource", "text", R"({"rid": 999})", "there is no resource with the identifier 999"},
+        {"unknown resource", "text", R"({"rid": 999})",
+         "there is no resource with the identifier 999"},
         {"rid not a number", "text", R"({"rid": "x"})",
-         "invalid argument \"rid\" for menu|text: expected a resource id (an unsigned 32-bit integer)"},
+         "invalid argument \"rid\" for menu|text: expected a resource id (an unsigned 32-bit "
+         "integer)"},
         {"an image", "text", R"({"rid": "$image"})",
          "the resource 1 is an image, not a menu or menu item"},
         {"items into an item", "append", R"({"rid": "$item", "items": ["$check"]})",
@@ -171,7 +174,8 @@ TEST_F(MenuGroupTest, BadArgumentsAndObjectsGetClearErrors) {
         {"window menu of another window", "set_as_window_menu", R"({"rid": "$menu", "label": "x"})",
          "there is no window \"x\""},
         {"help menu from a menu", "set_as_help_menu_for_nsapp", R"({"rid": "$menu"})",
-         "invalid argument \"rid\" for menu|set_as_help_menu_for_nsapp: expected a submenu, not a menu"},
+         "invalid argument \"rid\" for menu|set_as_help_menu_for_nsapp: expected a submenu, not a "
+         "menu"},
         {"popup of an empty menu", "popup", R"({"rid": "$menu"})",
          "menu|popup: the menu has no items to show"},
         {"raw payload", "items", "[1, 2]", "menu|items takes an object of named arguments"},
@@ -230,8 +234,9 @@ TEST_F(MenuGroupTest, PopupAtAPositionOrAtThePointer) {
     const auto menu = make({{"kind", "menu"}, {"items", {item}}});
     ASSERT_TRUE(call("popup", {{"rid", menu}, {"at", {{"x", 10.7}, {"y", -3}}}}).ok);
     ASSERT_TRUE(call("popup", {{"rid", menu}, {"label", "main"}}).ok);
-    EXPECT_EQ(call("popup", {{"rid", menu}, {"at", {{"x", 1}}}}).error,
-              "invalid argument \"at\" for menu|popup: expected {x, y} with numbers (physical pixels)");
+    EXPECT_EQ(
+        call("popup", {{"rid", menu}, {"at", {{"x", 1}}}}).error,
+        "invalid argument \"at\" for menu|popup: expected {x, y} with numbers (physical pixels)");
     ASSERT_EQ(host_.popups.size(), 2u);
     EXPECT_EQ(host_.popups[0].window, "main");
     EXPECT_EQ(host_.popups[0].menu, (std::vector<std::string>{"Buy |  | page"}));
@@ -249,7 +254,8 @@ TEST_F(MenuGroupTest, ItemsAreDescribedWithIdsThePageCanUse) {
     const auto menu = make({{"kind", "menu"}, {"items", {a, sub}}});
     EXPECT_EQ(call("items", {{"rid", menu}}).value,
               Json::parse(R"([{"rid": )" + std::to_string(a) + R"(, "id": "a", "kind": "item"},
-                              {"rid": )" + std::to_string(sub) + R"(, "id": "sub", "kind": "submenu"}])"));
+                              {"rid": )" +
+                          std::to_string(sub) + R"(, "id": "sub", "kind": "submenu"}])"));
     EXPECT_EQ(call("get", {{"rid", menu}, {"id", "deep"}}).value["rid"], nested);
     EXPECT_TRUE(call("get", {{"rid", menu}, {"id", "none"}}).value.is_null());
 

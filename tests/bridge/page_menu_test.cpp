@@ -11,9 +11,8 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-const MenuProductInfo kProduct{.product_name = "Tallowick",
-                               .package_name = "Tallowick",
-                               .package_version = "0.1.0"};
+const MenuProductInfo kProduct{
+    .product_name = "Tallowick", .package_name = "Tallowick", .package_version = "0.1.0"};
 
 MenuBar standard_bar() { return build_default_menu(kProduct, "Tallowick").value(); }
 
@@ -52,7 +51,8 @@ TEST(PageMenuAccelerator, RejectsWhatIsNotOneKeyWithKnownModifiers) {
         {"", "invalid accelerator \"\": it is empty"},
         {"Command+", "invalid accelerator \"Command+\": a part between \"+\" signs is empty"},
         {"+Q", "invalid accelerator \"+Q\": a part between \"+\" signs is empty"},
-        {"Command+F1", "invalid accelerator \"Command+F1\": the key \"F1\" is not one letter or digit"},
+        {"Command+F1",
+         "invalid accelerator \"Command+F1\": the key \"F1\" is not one letter or digit"},
         {"Command+Enter", "the key \"Enter\" is not one letter or digit"},
         {"Command+\xC3\xA4", "is not one letter or digit"},
         {"Hyper+K", "unknown modifier \"Hyper\""},
@@ -161,7 +161,8 @@ TEST_F(PageMenusTest, PositionsAndRemoval) {
     EXPECT_EQ(ids(), "abc");
     EXPECT_EQ(menus_.insert(menu, std::vector{a}, 4).error(),
               "the position 4 is past the end of the menu, which has 3 items");
-    EXPECT_EQ(menus_.remove_at(menu, 3).error(), "there is no item at position 3: the menu has 3 items");
+    EXPECT_EQ(menus_.remove_at(menu, 3).error(),
+              "there is no item at position 3: the menu has 3 items");
     EXPECT_EQ(menus_.remove_at(menu, 1).value(), b);
     EXPECT_EQ(menus_.remove(menu, *b).error(), "the item is not in this menu");
     ASSERT_TRUE(menus_.remove(menu, *c).has_value());
@@ -183,7 +184,8 @@ TEST_F(PageMenusTest, EachKindOnlyHasWhatItCanShow) {
     EXPECT_EQ(menus_.set_accelerator(*copy, std::nullopt).error(),
               "a predefined item has no accelerator of its own");
     PageMenuOptions no_command{.kind = PageMenuKind::predefined};
-    EXPECT_EQ(menus_.make(no_command).error(), "a predefined item needs the command it carries out");
+    EXPECT_EQ(menus_.make(no_command).error(),
+              "a predefined item needs the command it carries out");
     PageMenuOptions empty_id{.kind = PageMenuKind::item, .id = ""};
     EXPECT_EQ(menus_.make(empty_id).error(), "a menu item's id must not be empty");
 }
@@ -192,8 +194,8 @@ TEST_F(PageMenusTest, ActivationTurnsCheckItemsOverAndTellsTheHandler) {
     std::vector<std::pair<std::string, bool>> heard;
     menus_.set_activation_handler(
         [&](const PageMenuNode& item) { heard.emplace_back(item.id(), item.checked()); });
-    PageMenuOptions check{.kind = PageMenuKind::check, .id = "alerts", .text = "Alerts",
-                          .checked = true};
+    PageMenuOptions check{
+        .kind = PageMenuKind::check, .id = "alerts", .text = "Alerts", .checked = true};
     const auto alerts = menus_.make(check).value();
     auto off = make(PageMenuKind::item, "Off", "off");
     ASSERT_TRUE(menus_.set_enabled(*off, false).has_value());
@@ -212,7 +214,8 @@ TEST_F(PageMenusTest, ActivationTurnsCheckItemsOverAndTellsTheHandler) {
     EXPECT_FALSE(menus_.activate(copy->key()));
     EXPECT_FALSE(menus_.activate(999999));
     EXPECT_FALSE(menus_.activate(*menu, "nobody"));
-    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"alerts", false}, {"alerts", true}}));
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<std::string, bool>>{{"alerts", false}, {"alerts", true}}));
 
     // An item nothing holds any more is gone.
     const std::uint64_t key = off->key();
@@ -232,12 +235,16 @@ TEST_F(PageMenusTest, TheDefaultMenuIsTheStandardMenu) {
     // Its objects are the page's own: a change shows.
     const auto& file = menu->items().at(1);
     ASSERT_TRUE(menus_.set_text(*file->items().at(0), "Close").has_value());
-    EXPECT_EQ(testing::describe(menus_.menu_bar(*menu)).at(10), "File: Close | Command-W | performClose:");
+    EXPECT_EQ(testing::describe(menus_.menu_bar(*menu)).at(10),
+              "File: Close | Command-W | performClose:");
 }
 
 TEST_F(PageMenusTest, TheModelAPortShows) {
-    PageMenuOptions check{.kind = PageMenuKind::check, .id = "c", .text = "R&&D &alerts",
-                          .checked = true, .accelerator = parse_accelerator("Command+Shift+A").value()};
+    PageMenuOptions check{.kind = PageMenuKind::check,
+                          .id = "c",
+                          .text = "R&&D &alerts",
+                          .checked = true,
+                          .accelerator = parse_accelerator("Command+Shift+A").value()};
     const auto alerts = menus_.make(check).value();
     auto image = std::make_shared<const Image>(Image{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}});
     PageMenuOptions icon{.kind = PageMenuKind::icon, .text = "Chart", .icon = image};
@@ -249,10 +256,11 @@ TEST_F(PageMenusTest, TheModelAPortShows) {
     const auto menu = make(PageMenuKind::menu);
     append(menu, {sub});
 
-    EXPECT_EQ(describe(menu), (std::vector<std::string>{
-                                  "Sub >", "Sub: R&D alerts | Shift-Command-A | page (checked)",
-                                  "Sub: Chart |  | page", "Sub: ---", "Sub: About Tallowick | about",
-                                  "Sub: Leave | Command-Q | terminate:"}));
+    EXPECT_EQ(
+        describe(menu),
+        (std::vector<std::string>{
+            "Sub >", "Sub: R&D alerts | Shift-Command-A | page (checked)", "Sub: Chart |  | page",
+            "Sub: ---", "Sub: About Tallowick | about", "Sub: Leave | Command-Q | terminate:"}));
     const MenuBar bar = menus_.menu_bar(*menu);
     const auto& items = std::get<Submenu>(bar.entries.at(0).kind).items;
     const auto& custom = std::get<CustomItem>(items.at(1).kind);

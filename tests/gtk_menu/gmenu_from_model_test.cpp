@@ -161,9 +161,10 @@ TEST(GMenuFromModel, PageItemsAndTheirShortcuts) {
     GObjectPtr<GMenu> menu = gmenu_from_model(bar);
     GObjectPtr<GMenuModel> orders(
         g_menu_model_get_item_link(G_MENU_MODEL(menu.get()), 0, G_MENU_LINK_SUBMENU));
-    GObjectPtr<GMenuModel> section(g_menu_model_get_item_link(orders.get(), 0, G_MENU_LINK_SECTION));
-    GVariant* icon = g_menu_model_get_item_attribute_value(section.get(), 3, G_MENU_ATTRIBUTE_ICON,
-                                                           nullptr);
+    GObjectPtr<GMenuModel> section(
+        g_menu_model_get_item_link(orders.get(), 0, G_MENU_LINK_SECTION));
+    GVariant* icon =
+        g_menu_model_get_item_attribute_value(section.get(), 3, G_MENU_ATTRIBUTE_ICON, nullptr);
     EXPECT_NE(icon, nullptr);
     if (icon != nullptr) g_variant_unref(icon);
 

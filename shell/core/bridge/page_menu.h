@@ -172,8 +172,8 @@ public:
                                                           std::span<const PageMenuNodePtr> items);
     [[nodiscard]] std::expected<void, std::string> remove(const PageMenuNodePtr& menu,
                                                           const PageMenuNode& item);
-    [[nodiscard]] std::expected<PageMenuNodePtr, std::string> remove_at(
-        const PageMenuNodePtr& menu, std::size_t position);
+    [[nodiscard]] std::expected<PageMenuNodePtr, std::string> remove_at(const PageMenuNodePtr& menu,
+                                                                        std::size_t position);
     [[nodiscard]] std::expected<void, std::string> set_text(PageMenuNode& node, std::string text);
     [[nodiscard]] std::expected<void, std::string> set_enabled(PageMenuNode& node, bool enabled);
     [[nodiscard]] std::expected<void, std::string> set_checked(PageMenuNode& node, bool checked);
