@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "fatal.h"
 #include "gmenu_from_model.h"
 #include "menu_actions.h"
 #include "menu_bar.h"
