@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "image_decoder.h"
 #include "launch_key.h"
+#include "page_menu_view.h"
 #include "window_queries.h"
 
 namespace tallowick::shell::gtk {
@@ -66,6 +67,13 @@ public:
     std::expected<bridge::Image, std::string> decode_image(
         const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
         return gtk::decode_image(info, data);
+    }
+    std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
+        return show_page_menu_bar(native_, bar);
+    }
+    std::expected<void, std::string> popup_menu(std::string_view window_label, const MenuBar& menu,
+                                                std::optional<bridge::Point> position) override {
+        return popup_page_menu(native_, window_label, menu, position);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image.h"
+#include "menu_model.h"
 
 namespace tallowick::shell::bridge {
 
@@ -116,6 +117,23 @@ public:
     // (see image.h) into RGBA.
     [[nodiscard]] virtual std::expected<Image, std::string> decode_image(
         const EncodedImageInfo& /*info*/, std::span<const std::uint8_t> /*data*/) {
+        return std::unexpected(std::string(kUnavailable));
+    }
+
+    // --- Menus that pages build (see page_menu.h) ----------------------------------------
+
+    // Shows `bar` as the application's menu bar, the one its windows show, in place of the
+    // one shown now: its entries, their commands and their keyboard shortcuts. Choosing a
+    // custom item reports its key to PageMenus::activate.
+    [[nodiscard]] virtual std::expected<void, std::string> set_menu_bar(const MenuBar& /*bar*/) {
+        return std::unexpected(std::string(kUnavailable));
+    }
+    // Opens `menu`'s entries as a pop-up menu in the window `window_label`, pointing at
+    // `position` (physical pixels from the window's top-left corner), or at the pointer
+    // when there is none.
+    [[nodiscard]] virtual std::expected<void, std::string> popup_menu(
+        std::string_view /*window_label*/, const MenuBar& /*menu*/,
+        std::optional<Point> /*position*/) {
         return std::unexpected(std::string(kUnavailable));
     }
 
