@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "image_decoder.h"
 #include "launch_key.h"
+#include "status_item.h"
 #include "window_queries.h"
 
 namespace tallowick::shell::gtk {
@@ -66,6 +67,9 @@ public:
     std::expected<bridge::Image, std::string> decode_image(
         const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
         return gtk::decode_image(info, data);
+    }
+    void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
+        gtk::create_status_item(model, std::move(done));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "image.h"
+#include "tray_icon.h"
 
 namespace tallowick::shell::bridge {
 
@@ -117,6 +119,15 @@ public:
     [[nodiscard]] virtual std::expected<Image, std::string> decode_image(
         const EncodedImageInfo& /*info*/, std::span<const std::uint8_t> /*data*/) {
         return std::unexpected(std::string(kUnavailable));
+    }
+
+    // Shows a status-bar item (tray icon) for `model`, which outlives it, and answers
+    // through `done`, now or later (the desktop's item registry is another process): the
+    // item, or an error text saying why the desktop cannot show one.
+    using StatusItemDone =
+        std::function<void(std::expected<std::unique_ptr<StatusItem>, std::string>)>;
+    virtual void create_status_item(StatusItemModel /*model*/, StatusItemDone done) {
+        done(std::unexpected("status-bar items are " + std::string(kUnavailable)));
     }
 
     static constexpr std::string_view kUnavailable = "not available on this platform";

@@ -45,6 +45,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
     bridge_.add_group("window", window_group(host));
     bridge_.add_group("webview", webview_group(host));
     bridge_.add_group("image", image_group(host, resources_));
+    bridge_.add_group("tray", tray_group(host, resources_, events_,
+                                         {config.product_name, config.identifier}));
 }
 
 void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const Caller& caller,
