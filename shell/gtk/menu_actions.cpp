@@ -2,9 +2,11 @@
 
 #include <webkit/webkit.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "about_dialog.h"
 #include "fatal.h"
@@ -156,7 +158,72 @@ void about_activated_cb(GSimpleAction*, GVariant* item_id, gpointer data) noexce
     });
 }
 
+struct CustomTarget {
+    CustomItemActivated activated;
+};
+
+void custom_item_activated_cb(GSimpleAction*, GVariant* key_text, gpointer data) noexcept {
+    const auto& target = *static_cast<const CustomTarget*>(data);
+    guard_system_callback("page menu item", [&] {
+        const std::string_view text = g_variant_get_string(key_text, nullptr);
+        std::uint64_t key = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), key);
+        if (error == std::errc() && end == text.data() + text.size()) target.activated(key);
+    });
+}
+
+struct CheckTarget {
+    CustomItemActivated activated;
+    std::uint64_t key;
+};
+
+// The check mark follows the item: the page's model turns it over and the menu is shown
+// again with the new state, so the action itself changes nothing here.
+void check_item_activated_cb(GSimpleAction*, GVariant*, gpointer data) noexcept {
+    const auto& target = *static_cast<const CheckTarget*>(data);
+    guard_system_callback("page menu check item", [&] { target.activated(target.key); });
+}
+
+void collect_check_items(const std::vector<MenuItem>& items, std::vector<const CustomItem*>& found) {
+    for (const MenuItem& item : items) {
+        if (const auto* submenu = std::get_if<Submenu>(&item.kind)) {
+            collect_check_items(submenu->items, found);
+        } else if (const auto* custom = std::get_if<CustomItem>(&item.kind)) {
+            if (custom->checked) found.push_back(custom);
+        }
+    }
+}
+
 }  // namespace
+
+std::string custom_check_action_name(std::uint64_t key) {
+    return "page-check-" + std::to_string(key);
+}
+
+void install_custom_item_actions(GtkApplication* application, const MenuBar& bar,
+                                 CustomItemActivated activated) {
+    const std::string name(kCustomItemActionName);
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), G_VARIANT_TYPE_STRING));
+    connect_with_owned_data(action.get(), "activate", &custom_item_activated_cb,
+                            std::make_unique<CustomTarget>(activated));
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
+
+    std::vector<const CustomItem*> checks;
+    collect_check_items(bar.entries, checks);
+    for (const CustomItem* item : checks) {
+        const std::string check_name = custom_check_action_name(item->key);
+        GVariant* state = g_variant_new_boolean(item->checked.value_or(false));
+        GAction* existing = g_action_map_lookup_action(G_ACTION_MAP(application), check_name.c_str());
+        if (existing != nullptr && G_IS_SIMPLE_ACTION(existing)) {
+            g_simple_action_set_state(G_SIMPLE_ACTION(existing), state);
+            continue;
+        }
+        GObjectPtr<GSimpleAction> check(g_simple_action_new_stateful(check_name.c_str(), nullptr, state));
+        connect_with_owned_data(check.get(), "activate", &check_item_activated_cb,
+                                std::make_unique<CheckTarget>(activated, item->key));
+        g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(check.get()));
+    }
+}
 
 std::optional<std::string_view> gaction_name(MenuAction action) {
     for (const Command& command : kCommands) {

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "about_info.h"
 #include "menu_action.h"
+#include "menu_model.h"
 
 namespace tallowick::shell::gtk {
 
@@ -33,5 +35,18 @@ void install_menu_actions(GtkApplication* application);
 // Adds (or replaces) the About action: given an item's identifier, it opens the About
 // dialog with what that item carries. An identifier not in `items` opens nothing.
 void install_about_action(GtkApplication* application, AboutItems items);
+
+// The action of a page's plain items; its parameter is the item's key in decimal.
+inline constexpr std::string_view kCustomItemActionName = "page-item";
+// The action of a page's check item: stateful (its state is the check mark), one per item.
+[[nodiscard]] std::string custom_check_action_name(std::uint64_t key);
+
+// Told the key of the custom item the user chose.
+using CustomItemActivated = std::function<void(std::uint64_t key)>;
+
+// Adds (or replaces) the actions the custom items of `bar` need: the plain items' action,
+// and one action per check item, whose state becomes the item's check mark.
+void install_custom_item_actions(GtkApplication* application, const MenuBar& bar,
+                                 CustomItemActivated activated);
 
 }  // namespace tallowick::shell::gtk

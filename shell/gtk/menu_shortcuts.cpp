@@ -12,8 +12,9 @@ constexpr char kStateKey[] = "tallowick-menu-shortcuts";        // on the applic
 constexpr char kControllerName[] = "tallowick-menu-shortcuts";  // on each window
 
 struct ShortcutTarget {
-    explicit ShortcutTarget(GtkApplication* application, std::string action_name)
-        : action(std::move(action_name)) {
+    explicit ShortcutTarget(GtkApplication* application, std::string action_name,
+                            std::optional<std::string> action_target)
+        : action(std::move(action_name)), target(std::move(action_target)) {
         g_weak_ref_init(&this->application, application);
     }
     ~ShortcutTarget() { g_weak_ref_clear(&application); }
@@ -22,6 +23,7 @@ struct ShortcutTarget {
 
     GWeakRef application;
     std::string action;
+    std::optional<std::string> target;
 };
 
 void delete_target(gpointer data) noexcept { delete static_cast<ShortcutTarget*>(data); }
@@ -35,7 +37,8 @@ gboolean activate_menu_action_cb(GtkWidget*, GVariant*, gpointer data) noexcept 
         !g_action_group_get_action_enabled(actions.get(), name)) {
         return FALSE;
     }
-    g_action_group_activate_action(actions.get(), name, nullptr);
+    g_action_group_activate_action(
+        actions.get(), name, target.target ? g_variant_new_string(target.target->c_str()) : nullptr);
     return TRUE;
 }
 
@@ -98,7 +101,7 @@ std::expected<void, MenuError> set_menu_shortcuts(GtkApplication* application,
                                              "\" of the menu action \"" + shortcut.action +
                                              "\" is not a valid GTK accelerator"});
         }
-        auto target = std::make_unique<ShortcutTarget>(application, shortcut.action);
+        auto target = std::make_unique<ShortcutTarget>(application, shortcut.action, shortcut.target);
         GtkShortcutAction* action =
             gtk_callback_action_new(&activate_menu_action_cb, target.release(), &delete_target);
         made.emplace_back(gtk_shortcut_new(trigger, action));  // takes trigger and action

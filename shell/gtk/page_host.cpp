@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "image_decoder.h"
 #include "launch_key.h"
+#include "page_menu_view.h"
 #include "status_item.h"
 #include "window_queries.h"
 
@@ -70,6 +71,13 @@ public:
     }
     void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
         gtk::create_status_item(model, std::move(done));
+    }
+    std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
+        return show_page_menu_bar(native_, bar);
+    }
+    std::expected<void, std::string> popup_menu(std::string_view window_label, const MenuBar& menu,
+                                                std::optional<bridge::Point> position) override {
+        return popup_page_menu(native_, window_label, menu, position);
     }
 
 private:

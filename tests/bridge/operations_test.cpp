@@ -491,7 +491,7 @@ TEST_F(OperationsTest, EncodedImagesReachTheDecoderOnlyAfterTheirHeaderIsChecked
 // Every operation granted to the trading pages runs, except in the groups this build
 // does not have yet, whose keys answer "Command <operation> not found".
 TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
-    const std::set<std::string_view> not_yet = {"menu", "tray"};
+    const std::set<std::string_view> not_yet = {"tray"};
     const ProductConfig config =
         build_product_config_from({.front_end_address = "https://trade.example/"}).value();
     FactsHost host;

@@ -40,6 +40,11 @@ struct ItemDescription {
         return prefix + item.label + " | about" + (item.enabled ? "" : " (disabled)");
     }
     std::string operator()(const Submenu& submenu) const { return prefix + submenu.title + " >"; }
+    std::string operator()(const CustomItem& item) const {
+        std::string line = prefix + item.label + " | " + describe(item.key_equivalent) + " | page";
+        if (item.checked) line += *item.checked ? " (checked)" : " (unchecked)";
+        return item.enabled ? line : line + " (disabled)";
+    }
 };
 
 // "Edit: Redo | Shift-Command-Z | redo:"; a submenu entry is "Edit >" followed by its items.

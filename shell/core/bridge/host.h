@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image.h"
+#include "menu_model.h"
 #include "tray_icon.h"
 
 namespace tallowick::shell::bridge {
@@ -128,6 +129,23 @@ public:
         std::function<void(std::expected<std::unique_ptr<StatusItem>, std::string>)>;
     virtual void create_status_item(StatusItemModel /*model*/, StatusItemDone done) {
         done(std::unexpected("status-bar items are " + std::string(kUnavailable)));
+    }
+
+    // --- Menus that pages build (see page_menu.h) ----------------------------------------
+
+    // Shows `bar` as the application's menu bar, the one its windows show, in place of the
+    // one shown now: its entries, their commands and their keyboard shortcuts. Choosing a
+    // custom item reports its key to PageMenus::activate.
+    [[nodiscard]] virtual std::expected<void, std::string> set_menu_bar(const MenuBar& /*bar*/) {
+        return std::unexpected(std::string(kUnavailable));
+    }
+    // Opens `menu`'s entries as a pop-up menu in the window `window_label`, pointing at
+    // `position` (physical pixels from the window's top-left corner), or at the pointer
+    // when there is none.
+    [[nodiscard]] virtual std::expected<void, std::string> popup_menu(
+        std::string_view /*window_label*/, const MenuBar& /*menu*/,
+        std::optional<Point> /*position*/) {
+        return std::unexpected(std::string(kUnavailable));
     }
 
     static constexpr std::string_view kUnavailable = "not available on this platform";

@@ -8,6 +8,7 @@
 #include "groups/groups.h"
 #include "launch_key.h"
 #include "page_scripts.h"
+#include "product_menu.h"
 
 namespace tallowick::shell::bridge {
 namespace {
@@ -27,6 +28,13 @@ std::string front_end_origin(const ProductConfig& config) {
     return config.front_end_address.origin();
 }
 
+// The standard menu bar, for the menus pages build from it. The application is named
+// after the product, as the port names it.
+MenuBar standard_menu_bar(const ProductConfig& config) {
+    auto bar = build_default_menu(config, config.product_name);
+    return bar ? std::move(*bar) : MenuBar{};
+}
+
 }  // namespace
 
 PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Directories directories,
@@ -34,6 +42,7 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
     : config_(config),
       events_(host),
       app_events_(host),
+      menus_(standard_menu_bar(config)),
       bridge_(config.access_rules, std::move(launch_key)),
       scripts_(page_scripts(bridge_.launch_key())) {
     bridge_.add_group("app", app_group({config.product_name, config.version, config.identifier},
@@ -45,6 +54,10 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
     bridge_.add_group("window", window_group(host));
     bridge_.add_group("webview", webview_group(host));
     bridge_.add_group("image", image_group(host, resources_));
+    bridge_.add_group("menu", menu_group(host, resources_, menus_));
+    menus_.set_activation_handler([this](const PageMenuNode& item) {
+        events_.emit(kMenuItemActivated, Json{{"id", item.id()}});
+    });
     bridge_.add_group("tray", tray_group(host, resources_, events_,
                                          {config.product_name, config.identifier}));
 }

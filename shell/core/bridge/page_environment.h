@@ -14,6 +14,7 @@
 #include "event_hub.h"
 #include "host.h"
 #include "message.h"
+#include "page_menu.h"
 #include "product_config.h"
 #include "reply.h"
 #include "resource_table.h"
@@ -72,12 +73,15 @@ public:
 
     [[nodiscard]] EventHub& events() { return events_; }
     [[nodiscard]] ResourceTable& resources() { return resources_; }
+    // The menus pages build; a port reports the items the user chooses to `activate`.
+    [[nodiscard]] PageMenus& menus() { return menus_; }
     [[nodiscard]] const std::string& launch_key() const { return bridge_.launch_key(); }
 
 private:
     const ProductConfig& config_;
     EventHub events_;
     EventHub app_events_;
+    PageMenus menus_;
     ResourceTable resources_;
     Bridge bridge_;
     std::vector<std::string> scripts_;

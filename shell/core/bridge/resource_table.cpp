@@ -38,6 +38,12 @@ std::expected<std::shared_ptr<void>, std::string> ResourceTable::get(std::uint32
     return found->second.value;
 }
 
+std::optional<ResourceKind> ResourceTable::kind_of(std::uint32_t id) const {
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) return std::nullopt;
+    return found->second.kind;
+}
+
 std::expected<void, std::string> ResourceTable::close(std::uint32_t id) {
     if (entries_.erase(id) == 0) return std::unexpected(no_resource(id));
     return {};

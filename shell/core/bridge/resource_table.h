@@ -6,6 +6,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tallowick::shell::bridge {
@@ -22,6 +23,9 @@ public:
     // The value kept under `id`, which must be of `kind`.
     [[nodiscard]] std::expected<std::shared_ptr<void>, std::string> get(std::uint32_t id,
                                                                         ResourceKind kind) const;
+
+    // The kind of the value kept under `id`, or nothing when there is none.
+    [[nodiscard]] std::optional<ResourceKind> kind_of(std::uint32_t id) const;
 
     // Releases the value kept under `id`.
     [[nodiscard]] std::expected<void, std::string> close(std::uint32_t id);

@@ -3,7 +3,9 @@
 // Labels in the model are final: the factories below apply the ampersand rule, so a
 // port shows them as they are.
 
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,29 @@ struct AboutItem {
     friend bool operator==(const AboutItem&, const AboutItem&) = default;
 };
 
+// A picture shown on a menu item: RGBA pixels, 8 bits a channel, not premultiplied, rows
+// top to bottom. The pixels are shared, never copied, between the models that show them.
+struct MenuIcon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+    friend bool operator==(const MenuIcon&, const MenuIcon&) = default;
+};
+
+// An item a page made: choosing it reports `key` back to the shell (which tells the page)
+// instead of sending a standard command. `checked` is set only for an item with a check
+// mark.
+struct CustomItem {
+    std::string id;
+    std::uint64_t key = 0;
+    std::string label;
+    std::optional<KeyEquivalent> key_equivalent;
+    bool enabled = true;
+    std::optional<bool> checked;
+    std::optional<MenuIcon> icon;
+    friend bool operator==(const CustomItem&, const CustomItem&) = default;
+};
+
 struct MenuItem;
 
 // A titled list of items. `automatic_enabling` is always off in menus this shell builds:
@@ -71,7 +96,7 @@ struct Submenu {
 };
 
 struct MenuItem {
-    std::variant<StandardItem, SeparatorItem, ServicesItem, AboutItem, Submenu> kind;
+    std::variant<StandardItem, SeparatorItem, ServicesItem, AboutItem, Submenu, CustomItem> kind;
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "event_hub.h"
 #include "host.h"
 #include "operation.h"
+#include "page_menu.h"
 #include "resource_table.h"
 
 namespace tallowick::shell::bridge {
@@ -55,6 +56,12 @@ void add_window_queries(OperationGroup& group, Host& host);
 
 // new, from_bytes, from_path, rgba, size. Images live in `resources`.
 [[nodiscard]] OperationGroup image_group(Host& host, ResourceTable& resources);
+
+// new, create_default, append, prepend, insert, remove, remove_at, items, get, text,
+// set_text, is_enabled, set_enabled, is_checked, set_checked, set_accelerator, set_icon,
+// set_as_app_menu, set_as_window_menu, popup, set_as_windows_menu_for_nsapp,
+// set_as_help_menu_for_nsapp. Menus and items live in `resources`; images for icons too.
+[[nodiscard]] OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus);
 
 // What a tray icon shows when the page leaves it out.
 struct TrayDefaults {
