@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "image_decoder.h"
 #include "launch_key.h"
+#include "menu_actions.h"
 #include "page_menu_view.h"
 #include "status_item.h"
 #include "window_queries.h"
@@ -71,6 +72,12 @@ public:
     }
     void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
         gtk::create_status_item(model, std::move(done));
+    }
+    void perform_menu_action(MenuAction action) override {
+        const auto name = gaction_name(action);
+        if (!name || native_.application == nullptr) return;
+        g_action_group_activate_action(G_ACTION_GROUP(native_.application),
+                                       std::string(*name).c_str(), nullptr);
     }
     std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
         return show_page_menu_bar(native_, bar);

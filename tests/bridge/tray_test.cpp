@@ -256,8 +256,11 @@ public:
         }
     }
 
+    void perform_menu_action(MenuAction action) override { actions.push_back(action); }
+
     bool answer_at_once = true;
     std::optional<std::string> refusal;
+    std::vector<MenuAction> actions;
     std::vector<std::shared_ptr<Shown>> items;
     std::vector<StatusItemDone> pending;
     std::vector<std::pair<std::string, std::string>> scripts;
@@ -271,9 +274,11 @@ struct Outcome {
 class TrayGroupTest : public ::testing::Test {
 protected:
     TrayGroupTest() {
-        groups_["tray"] = tray_group(host_, resources_, events_, {"Tallowick", "com.tallowick.desktop"});
+        groups_["tray"] = tray_group(host_, resources_, events_, menus_,
+                                     {"Tallowick", "com.tallowick.desktop"});
         groups_["image"] = image_group(host_, resources_);
         groups_["resources"] = resources_group(resources_);
+        groups_["menu"] = menu_group(host_, resources_, menus_);
     }
 
     std::shared_ptr<Outcome> call(std::string_view group, std::string_view operation,
@@ -324,6 +329,7 @@ protected:
     }
 
     TrayHost host_;
+    PageMenus menus_{MenuBar{}};
     ResourceTable resources_;
     EventHub events_{host_};
     std::map<std::string, OperationGroup> groups_;
@@ -522,6 +528,130 @@ TEST_F(TrayGroupTest, ClicksScrollsAndMenuClicksBecomeEvents) {
                                  {{"event", kTrayIconScrolled},
                                   {"payload", {{"id", "ticker"}, {"rid", rid}, {"delta", -120},
                                                {"orientation", "vertical"}}}}}));
+}
+
+// A page menu: "Open", a separator, "Alerts" (checked), "Markets" > "BTC" and a disabled
+// "ETH", About (not shown in a tray) and Quit.
+class TrayMenuTest : public TrayGroupTest {
+protected:
+    Json make(Json options) { return json_of(call("menu", "new", std::move(options))); }
+    std::uint32_t rid_of(const Json& made) { return made["rid"].get<std::uint32_t>(); }
+
+    TrayMenuTest() {
+        open_ = make({{"kind", "item"}, {"id", "open"}, {"text", "&Open"}});
+        alerts_ = make({{"kind", "check"}, {"id", "alerts"}, {"text", "Alerts"}, {"checked", true}});
+        const Json btc = make({{"kind", "item"}, {"id", "btc"}, {"text", "BTC"}});
+        const Json eth = make({{"kind", "item"}, {"id", "eth"}, {"text", "ETH"}, {"enabled", false}});
+        const Json markets = make({{"kind", "submenu"}, {"id", "markets"}, {"text", "Markets"},
+                                   {"items", {rid_of(btc), rid_of(eth)}}});
+        menu_ = make({{"kind", "menu"},
+                      {"items",
+                       {rid_of(make({{"kind", "predefined"}, {"command", "about"}, {"text", "About"}})),
+                        rid_of(make({{"kind", "separator"}})), rid_of(open_),
+                        rid_of(make({{"kind", "separator"}})), rid_of(alerts_), rid_of(markets),
+                        rid_of(make({{"kind", "predefined"}, {"command", "quit"}, {"text", "Quit"}}))}}});
+    }
+
+    // The shown tree as (label or "-", page id, children...) lines, depth first.
+    static std::vector<std::string> outline(const TrayMenuItem& item, std::string indent = "") {
+        std::vector<std::string> lines;
+        for (const TrayMenuItem& child : item.children) {
+            std::string line = indent + (child.kind == TrayMenuItem::Kind::separator ? "-" : child.label);
+            if (!child.page_id.empty()) line += " #" + child.page_id;
+            if (child.toggle == TrayMenuItem::Toggle::checkmark) line += child.checked ? " [x]" : " [ ]";
+            if (!child.enabled) line += " (disabled)";
+            if (child.action) line += " (command)";
+            lines.push_back(line);
+            for (auto& nested : outline(child, indent + "  ")) lines.push_back(nested);
+        }
+        return lines;
+    }
+    const TrayMenuItem* shown(std::string_view label) {
+        const auto find = [&](const auto& self, const TrayMenuItem& item) -> const TrayMenuItem* {
+            if (item.label == label) return &item;
+            for (const auto& child : item.children) {
+                if (const auto* found = self(self, child)) return found;
+            }
+            return nullptr;
+        };
+        return find(find, host_.items.at(0)->model->menu.root());
+    }
+
+    Json open_, alerts_, menu_;
+};
+
+TEST_F(TrayMenuTest, ThePageMenuIsShownAsTheLinuxMenuBarShowsIt) {
+    const auto rid = json_of(call("tray", "new", {{"menu", rid_of(menu_)}}));
+    const TrayMenu& menu = host_.items[0]->model->menu;
+    // About is left out, and with it the separator that would start the menu.
+    EXPECT_EQ(outline(menu.root()),
+              (std::vector<std::string>{"Open #open", "-", "Alerts #alerts [x]", "Markets", "  BTC #btc", "  ETH #eth (disabled)", "Quit (command)"}));
+    EXPECT_TRUE(host_.items[0]->model->properties.item_is_menu);
+    // Every item has an id of its own.
+    std::vector<std::int32_t> ids = ids_of(*menu.layout(0, -1, {}));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+
+    EXPECT_EQ(error_of(call("tray", "set_menu", {{"rid", rid}, {"menu", rid_of(open_)}})),
+              "the resource " + std::to_string(rid_of(open_)) + " is a menu item, not a menu");
+}
+
+TEST_F(TrayMenuTest, ChangesToThePageMenuReachTheTray) {
+    const auto rid = json_of(call("tray", "new", {{"menu", rid_of(menu_)}}));
+    const auto& item = *host_.items[0];
+    const std::int32_t open_id = shown("Open")->id;
+
+    json_of(call("menu", "set_text", {{"rid", rid_of(open_)}, {"text", "Show window"}}));
+    ASSERT_EQ(item.menu_changes.size(), 1u);
+    EXPECT_FALSE(item.menu_changes[0].layout_updated);
+    ASSERT_EQ(item.menu_changes[0].updated.size(), 1u);
+    EXPECT_EQ(item.menu_changes[0].updated[0],
+              (std::pair<std::int32_t, TrayMenuProperties>{open_id, {{"label", std::string("Show window")}}}));
+
+    json_of(call("menu", "append", {{"rid", rid_of(menu_)},
+                                    {"items", rid_of(make({{"kind", "item"}, {"text", "Trade"}}))}}));
+    ASSERT_EQ(item.menu_changes.size(), 2u);
+    EXPECT_TRUE(item.menu_changes[1].layout_updated);
+    EXPECT_EQ(shown("Show window")->id, open_id);  // an item keeps its id
+
+    json_of(call("tray", "set_menu", {{"rid", rid}, {"menu", nullptr}}));
+    EXPECT_TRUE(item.model->menu.root().children.empty());
+    EXPECT_FALSE(item.model->properties.item_is_menu);
+    // Changes to the menu no longer concern the tray.
+    const std::size_t changes = item.menu_changes.size();
+    json_of(call("menu", "set_text", {{"rid", rid_of(open_)}, {"text", "Open"}}));
+    EXPECT_EQ(item.menu_changes.size(), changes);
+}
+
+TEST_F(TrayMenuTest, ClickingAnItemActivatesIt) {
+    listen(std::string(kTrayMenuItemActivated));
+    json_of(call("tray", "new", {{"id", "ticker"}, {"menu", rid_of(menu_)}}));
+    StatusItemEvents& events = host_.items[0]->model->events;
+    const auto& item = *host_.items[0];
+
+    // A check item turns over; its new state is shown.
+    const std::int32_t alerts = shown("Alerts")->id;
+    ASSERT_TRUE(events.menu_event(alerts, "clicked"));
+    EXPECT_FALSE(shown("Alerts")->checked);
+    ASSERT_FALSE(item.menu_changes.empty());
+    EXPECT_EQ(item.menu_changes.back().updated.at(0).second,
+              (TrayMenuProperties{{"label", std::string("Alerts")},
+                                  {"toggle-type", std::string("checkmark")},
+                                  {"toggle-state", std::int32_t{0}}}));
+
+    // Only clicks on enabled items that open no submenu count.
+    ASSERT_TRUE(events.menu_event(shown("Open")->id, "hovered"));
+    ASSERT_TRUE(events.menu_event(shown("ETH")->id, "clicked"));
+    ASSERT_TRUE(events.menu_event(shown("Markets")->id, "clicked"));
+    ASSERT_TRUE(events.menu_event(shown("BTC")->id, "clicked"));
+    EXPECT_EQ(delivered(),
+              (std::vector<Json>{
+                  {{"event", kTrayMenuItemActivated}, {"payload", {{"id", "alerts"}, {"trayId", "ticker"}}}},
+                  {{"event", kTrayMenuItemActivated}, {"payload", {{"id", "btc"}, {"trayId", "ticker"}}}}}));
+
+    // A standard command is carried out by the port.
+    ASSERT_TRUE(events.menu_event(shown("Quit")->id, "clicked"));
+    EXPECT_EQ(host_.actions, std::vector<MenuAction>{MenuAction::terminate});
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ public:
 
     // --- Menus that pages build (see page_menu.h) ----------------------------------------
 
+    // Carries out a standard menu command (chosen in a menu the port does not route
+    // itself, such as a tray icon's) as the menu bar's item would.
+    virtual void perform_menu_action(MenuAction /*action*/) {}
+
     // Shows `bar` as the application's menu bar, the one its windows show, in place of the
     // one shown now: its entries, their commands and their keyboard shortcuts. Choosing a
     // custom item reports its key to PageMenus::activate.

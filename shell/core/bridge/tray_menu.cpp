@@ -149,6 +149,76 @@ TrayMenu::Change TrayMenu::replace(TrayMenuItem next) {
     return change;
 }
 
+std::int32_t TrayMenuIds::operator()(const std::string& model_id) {
+    const auto [found, added] = ids_.try_emplace(model_id, next_);
+    if (added) ++next_;
+    return found->second;
+}
+
+namespace {
+
+// Without the items left out, a separator may start or end a list or follow another: it is
+// dropped, as the Linux menu bar drops it.
+void drop_stray_separators(std::vector<TrayMenuItem>& items) {
+    std::vector<TrayMenuItem> kept;
+    for (TrayMenuItem& item : items) {
+        const bool separator = item.kind == TrayMenuItem::Kind::separator;
+        if (separator && (kept.empty() || kept.back().kind == TrayMenuItem::Kind::separator)) {
+            continue;
+        }
+        kept.push_back(std::move(item));
+    }
+    if (!kept.empty() && kept.back().kind == TrayMenuItem::Kind::separator) kept.pop_back();
+    items = std::move(kept);
+}
+
+std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
+                                      const std::map<std::uint64_t, std::string>& page_ids,
+                                      TrayMenuIds& ids) {
+    TrayMenuItem item;
+    item.id = ids(item_id(entry));
+    if (const auto* custom = std::get_if<CustomItem>(&entry.kind)) {
+        const auto page_id = page_ids.find(custom->key);
+        item.page_id = page_id != page_ids.end() ? page_id->second : "";
+        item.key = custom->key;
+        item.label = custom->label;
+        item.enabled = custom->enabled;
+        if (custom->checked) {
+            item.toggle = TrayMenuItem::Toggle::checkmark;
+            item.checked = *custom->checked;
+        }
+    } else if (const auto* standard = std::get_if<StandardItem>(&entry.kind)) {
+        item.label = standard->label;
+        item.enabled = standard->enabled;
+        item.action = standard->action;
+    } else if (const auto* submenu = std::get_if<Submenu>(&entry.kind)) {
+        item.label = submenu->title;
+        item.enabled = submenu->enabled;
+        for (const MenuItem& child : submenu->items) {
+            if (auto made = tray_item(child, page_ids, ids)) item.children.push_back(std::move(*made));
+        }
+        drop_stray_separators(item.children);
+    } else if (std::holds_alternative<SeparatorItem>(entry.kind)) {
+        item.kind = TrayMenuItem::Kind::separator;
+    } else {
+        return std::nullopt;  // About; Services never reaches a Linux menu
+    }
+    return item;
+}
+
+}  // namespace
+
+TrayMenuItem tray_menu_tree(const MenuBar& menu,
+                            const std::map<std::uint64_t, std::string>& page_ids,
+                            TrayMenuIds& ids) {
+    TrayMenuItem root;
+    for (const MenuItem& entry : menu.entries) {
+        if (auto made = tray_item(entry, page_ids, ids)) root.children.push_back(std::move(*made));
+    }
+    drop_stray_separators(root.children);
+    return root;
+}
+
 TrayMenuEvent tray_menu_event(std::string_view event_id) {
     if (event_id == "clicked") return TrayMenuEvent::clicked;
     if (event_id == "hovered") return TrayMenuEvent::hovered;

@@ -13,6 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include <map>
+
+#include "menu_action.h"
+#include "menu_model.h"
+
 namespace tallowick::shell::bridge {
 
 // One item of the menu. The root (id 0) is not shown; its children are the menu.
@@ -22,6 +27,8 @@ struct TrayMenuItem {
 
     std::int32_t id = 0;      // unique in the tree; 0 is the root
     std::string page_id;      // the id the page gave the item, reported when it is activated
+    std::uint64_t key = 0;    // the page menu item shown (PageMenus::activate), or 0
+    std::optional<MenuAction> action;  // a standard command the item carries out instead
     Kind kind = Kind::standard;
     std::string label;        // the text shown, without mnemonic markers
     bool enabled = true;
@@ -102,6 +109,25 @@ private:
     TrayMenuItem root_;
     std::uint32_t revision_ = 1;
 };
+
+// The protocol's numeric ids for the items of a shown menu, by the menu model's item ids:
+// an item keeps its number for as long as the tray icon shows menus.
+class TrayMenuIds {
+public:
+    [[nodiscard]] std::int32_t operator()(const std::string& model_id);
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> ids_;
+    std::int32_t next_ = 1;
+};
+
+// A page's menu, as the Linux port shows it (linux_menu_bar of PageMenus::menu_bar), as
+// the protocol's tree: its entries are the root's children. `page_ids` gives each custom
+// item's page id by its key. About items are left out: the About panel belongs to the
+// window's menu bar.
+[[nodiscard]] TrayMenuItem tray_menu_tree(const MenuBar& menu,
+                                          const std::map<std::uint64_t, std::string>& page_ids,
+                                          TrayMenuIds& ids);
 
 // What the protocol's Event method means for the item: "clicked" activates it; "hovered",
 // "opened" and "closed" are only notices.

@@ -76,9 +76,10 @@ inline constexpr std::string_view kTrayMenuItemActivated = "tray-menu-item-activ
 
 // new, get_by_id, remove_by_id and the setters (set_icon, set_icon_as_template, set_menu,
 // set_show_menu_on_left_click, set_temp_dir_path, set_title, set_tooltip, set_visible).
-// Tray icons live in `resources`; the port shows them (Host::create_status_item).
+// Tray icons live in `resources`; the port shows them (Host::create_status_item). A tray
+// icon's menu is a page menu from `menus`, shown again after every change to it.
 [[nodiscard]] OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events,
-                                        TrayDefaults defaults);
+                                        PageMenus& menus, TrayDefaults defaults);
 
 // Answers' shapes, shared by the groups: {x, y}, {width, height}, and a monitor record
 // {name, position, size, workArea: {position, size}, scaleFactor}.

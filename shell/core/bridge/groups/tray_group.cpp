@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "groups.h"
+#include "linux_menu.h"
+#include "page_menu.h"
 
 namespace tallowick::shell::bridge {
 namespace {
@@ -40,7 +42,18 @@ public:
         properties = std::move(next);
         if (item && !signals.empty()) item->properties_changed(signals);
     }
-    void update_menu(TrayMenuItem root) {
+    // Shows the page menu `menu_node` as it is now (or no menu).
+    void refresh_menu(const PageMenus& menus) {
+        TrayMenuItem root;
+        if (menu_node) {
+            std::map<std::uint64_t, std::string> page_ids;
+            const auto collect = [&page_ids](const auto& self, const PageMenuSnapshot& shot) -> void {
+                page_ids.emplace(shot.key, shot.id);
+                for (const PageMenuSnapshot& child : shot.items) self(self, child);
+            };
+            collect(collect, menus.snapshot(*menu_node));
+            root = tray_menu_tree(linux_menu_bar(menus.menu_bar(*menu_node)), page_ids, menu_ids);
+        }
         const TrayMenu::Change change = menu.replace(std::move(root));
         if (item && !change.empty()) item->menu_changed(change);
     }
@@ -48,7 +61,8 @@ public:
     std::uint32_t rid = 0;  // 0 while the desktop has not yet taken the item
     TrayItemProperties properties;
     TrayMenu menu;
-    bool has_menu = false;
+    PageMenuNodePtr menu_node;  // the page's menu shown, or none
+    TrayMenuIds menu_ids;
     bool show_menu_on_left_click = true;
     bool icon_as_template = false;
     std::optional<std::string> temp_dir_path;
@@ -62,8 +76,24 @@ private:
 // The items of this process, by the id pages give them.
 class TrayIcons : public std::enable_shared_from_this<TrayIcons> {
 public:
-    TrayIcons(Host& host, ResourceTable& resources, EventHub& events, TrayDefaults defaults)
-        : host(host), resources(resources), events(events), defaults(std::move(defaults)) {}
+    TrayIcons(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
+              TrayDefaults defaults)
+        : host(host), resources(resources), events(events), menus(menus),
+          defaults(std::move(defaults)) {
+        // Every change to any page menu may change a menu a tray icon shows.
+        observer_ = menus.observe([this] { refresh_menus(); });
+    }
+    TrayIcons(const TrayIcons&) = delete;
+    TrayIcons& operator=(const TrayIcons&) = delete;
+    ~TrayIcons() { menus.unobserve(observer_); }
+
+    void refresh_menus() {
+        std::vector<std::shared_ptr<TrayIcon>> shown;
+        for (const auto& [id, weak] : by_id) {
+            if (auto icon = weak.lock(); icon && icon->menu_node) shown.push_back(std::move(icon));
+        }
+        for (const auto& icon : shown) icon->refresh_menu(menus);
+    }
 
     // The item called `id` that the desktop has taken, or nullptr.
     std::shared_ptr<TrayIcon> find(std::string_view id) {
@@ -97,9 +127,13 @@ public:
     Host& host;
     ResourceTable& resources;
     EventHub& events;
+    PageMenus& menus;
     TrayDefaults defaults;
     std::map<std::string, std::weak_ptr<TrayIcon>, std::less<>> by_id;
     std::uint64_t next_default_id = 1;
+
+private:
+    std::uint64_t observer_ = 0;
 };
 
 void TrayIcon::raise(std::string_view event, const Json& payload) {
@@ -131,10 +165,19 @@ std::expected<void, std::string> TrayIcon::menu_event(std::int32_t item_id,
     if (target == nullptr || item_id == 0) {
         return std::unexpected("there is no menu item with the id " + std::to_string(item_id));
     }
-    if (tray_menu_event(event_id) == TrayMenuEvent::clicked &&
-        target->kind == TrayMenuItem::Kind::standard && target->enabled &&
-        target->children.empty()) {
-        raise(kTrayMenuItemActivated, {{"id", target->page_id}, {"trayId", properties.id}});
+    auto owner = owner_.lock();
+    if (!owner || tray_menu_event(event_id) != TrayMenuEvent::clicked || !target->enabled ||
+        target->kind != TrayMenuItem::Kind::standard || !target->children.empty()) {
+        return {};
+    }
+    if (target->action) {
+        owner->host.perform_menu_action(*target->action);
+        return {};
+    }
+    // Activating may change the menu (a check item turns over), and with it `target`.
+    const std::string page_id = target->page_id;
+    if (target->key != 0 && owner->menus.activate(target->key)) {
+        raise(kTrayMenuItemActivated, {{"id", page_id}, {"trayId", properties.id}});
     }
     return {};
 }
@@ -206,17 +249,12 @@ struct TraySettings {
     std::optional<std::optional<TrayPixmap>> icon;
     std::optional<std::optional<std::string>> title;
     std::optional<std::optional<std::string>> tooltip;
-    std::optional<std::optional<TrayMenuItem>> menu;
+    std::optional<PageMenuNodePtr> menu;  // a null pointer: no menu
     std::optional<bool> show_menu_on_left_click;
     std::optional<bool> visible;
     std::optional<bool> icon_as_template;
     std::optional<std::optional<std::string>> temp_dir_path;
 };
-
-// The menu resource as the D-Bus menu shows it.
-std::expected<TrayMenuItem, std::string> tray_menu_of(const std::shared_ptr<void>& /*menu*/) {
-    return std::unexpected(std::string("menus cannot be shown in the tray yet"));
-}
 
 // The named settings of `call`, each checked.
 std::expected<TraySettings, std::string> read_settings(const Call& call,
@@ -240,13 +278,8 @@ std::expected<TraySettings, std::string> read_settings(const Call& call,
             auto menu = resource_setting(call, name, presence, resources, ResourceKind::menu);
             if (!menu) return std::unexpected(menu.error());
             if (!*menu) continue;
-            if (!**menu) {
-                settings.menu.emplace();
-                continue;
-            }
-            auto root = tray_menu_of(***menu);
-            if (!root) return std::unexpected(root.error());
-            settings.menu.emplace(std::move(*root));
+            settings.menu = **menu ? std::static_pointer_cast<PageMenuNode>(***menu)
+                                   : PageMenuNodePtr();
         } else if (name == "title" || name == "tooltip" || name == "path" ||
                    name == "tempDirPath") {
             auto text = text_setting(call, name, presence);
@@ -270,13 +303,14 @@ std::expected<TraySettings, std::string> read_settings(const Call& call,
 }
 
 // Applies `settings` to what `icon` keeps and shows.
-void apply(TrayIcon& icon, const TraySettings& settings, const TrayDefaults& defaults) {
+void apply(TrayIcon& icon, const TraySettings& settings, const TrayIcons& icons) {
+    const TrayDefaults& defaults = icons.defaults;
     if (settings.show_menu_on_left_click) icon.show_menu_on_left_click = *settings.show_menu_on_left_click;
     if (settings.icon_as_template) icon.icon_as_template = *settings.icon_as_template;
     if (settings.temp_dir_path) icon.temp_dir_path = *settings.temp_dir_path;
     if (settings.menu) {
-        icon.has_menu = settings.menu->has_value();
-        icon.update_menu(settings.menu->value_or(TrayMenuItem{}));
+        icon.menu_node = *settings.menu;
+        icon.refresh_menu(icons.menus);
     }
     TrayItemProperties next = icon.properties;
     if (settings.icon) next.pixmap = *settings.icon;
@@ -285,7 +319,7 @@ void apply(TrayIcon& icon, const TraySettings& settings, const TrayDefaults& def
     if (settings.visible) next.status = *settings.visible ? TrayStatus::active : TrayStatus::passive;
     // A click opens the menu only when there is one to open; without one the desktop
     // reports the click instead.
-    next.item_is_menu = icon.show_menu_on_left_click && icon.has_menu;
+    next.item_is_menu = icon.show_menu_on_left_click && icon.menu_node != nullptr;
     icon.update(std::move(next));
 }
 
@@ -306,7 +340,7 @@ Operation setter(const std::shared_ptr<TrayIcons>& icons, std::string_view name)
         if (!icon) return std::unexpected(icon.error());
         auto settings = read_settings(call, {name}, Presence::required, icons->resources);
         if (!settings) return std::unexpected(settings.error());
-        apply(**icon, *settings, icons->defaults);
+        apply(**icon, *settings, *icons);
         return Json();
     });
 }
@@ -314,8 +348,8 @@ Operation setter(const std::shared_ptr<TrayIcons>& icons, std::string_view name)
 }  // namespace
 
 OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events,
-                          TrayDefaults defaults) {
-    auto icons = std::make_shared<TrayIcons>(host, resources, events, std::move(defaults));
+                          PageMenus& menus, TrayDefaults defaults) {
+    auto icons = std::make_shared<TrayIcons>(host, resources, events, menus, std::move(defaults));
     OperationGroup group;
     // {id?, icon?, title?, tooltip?, menu?, showMenuOnLeftClick?, visible?, iconAsTemplate?,
     //  tempDirPath?}: answered once the desktop has taken the item.
@@ -339,7 +373,7 @@ OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events
         properties.title = icons->defaults.title;
         properties.icon_name = icons->defaults.icon_name;
         auto icon = std::make_shared<TrayIcon>(icons, std::move(properties));
-        apply(*icon, *settings, icons->defaults);
+        apply(*icon, *settings, *icons);
         icons->by_id.insert_or_assign(name, icon);
 
         auto responder = std::make_shared<Responder>(std::move(call.responder));
