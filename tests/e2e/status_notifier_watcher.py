@@ -10,7 +10,8 @@ output, one JSON object a line:
 
 It also makes D-Bus calls for the test, which cannot load GLib's bindings itself: a line on
 standard input {"id": n, "destination": d, "path": p, "interface": i, "method": m,
-"signature": "(..)" or null, "args": [...]} is answered {"reply": n, "value": [...]} or
+"signature": "(..)" or null, "args": [...]} (an argument {"variant": [signature, value]}
+is sent as that variant) is answered {"reply": n, "value": [...]} or
 {"reply": n, "error": "..."}. Byte arrays come back as lists of numbers.
 Runs with the system's Python, which has GLib's bindings."""
 
@@ -109,7 +110,9 @@ def main() -> None:
             return False
         request = json.loads(line)
         signature = request.get("signature")
-        parameters = GLib.Variant(signature, tuple(request["args"])) if signature else None
+        args = tuple(GLib.Variant(*a["variant"]) if isinstance(a, dict) and "variant" in a else a
+                     for a in request["args"])
+        parameters = GLib.Variant(signature, args) if signature else None
 
         def done(connection, result):
             try:

@@ -141,9 +141,19 @@ async function remove(rid) {
   });
   await listen('tray-icon-scrolled', (payload) => { report('scrolled', payload); remove(rid); });
   const icon = await call('plugin:image|new', {rgba: %(rgba)s, width: 2, height: 1});
+  const item = (options) => call('plugin:menu|new', options);
+  const open = await item({kind: 'item', id: 'open', text: 'Open_Window'});
+  const alerts = await item({kind: 'check', id: 'alerts', text: 'Alerts', checked: true});
+  const menu = await item({kind: 'menu', items: [
+      open.rid, (await item({kind: 'separator'})).rid, alerts.rid]});
+  // A chosen menu item is reported; then the page renames another.
+  await listen('tray-menu-item-activated', async (payload) => {
+    report('menu-activated', payload);
+    await call('plugin:menu|set_text', {rid: open.rid, text: 'Show'});
+  });
   const r = {};
   rid = await call('plugin:tray|new', {id: 'ticker', icon, title: 'BTC 97,000',
-                                       tooltip: 'Tallowick: BTC 97,000',
+                                       tooltip: 'Tallowick: BTC 97,000', menu: menu.rid,
                                        showMenuOnLeftClick: false});
   r.rid = rid;
   r.image = icon;
@@ -215,10 +225,33 @@ class TrayIconOnTheStatusBar(unittest.TestCase):
         self.assertEqual(props["Status"], "Active")
         self.assertEqual(props["Category"], "ApplicationStatus")
         self.assertEqual(props["Menu"], MENU_PATH)
-        self.assertIs(props["ItemIsMenu"], False)
-        # No menu given: an empty root.
-        self.assertEqual(watcher.call(service, MENU_PATH, MENU, "GetLayout", "(iias)", 0, -1, []),
-                         [1, [0, {}, []]])
+        self.assertIs(props["ItemIsMenu"], False)  # the page wants left clicks for itself
+
+        # The page's menu, as the D-Bus menu protocol gives it (a literal "_" doubled).
+        revision, layout = watcher.call(service, MENU_PATH, MENU, "GetLayout", "(iias)", 0, -1, [])
+        self.assertEqual(layout, [0, {"children-display": "submenu"}, [
+            [1, {"label": "Open__Window"}, []],
+            [2, {"type": "separator"}, []],
+            [3, {"label": "Alerts", "toggle-type": "checkmark", "toggle-state": 1}, []]]])
+        self.assertEqual(watcher.call(service, MENU_PATH, PROPERTIES, "Get", "(ss)", MENU,
+                                      "Version"), [3])
+        # Choosing "Alerts" in the status bar's menu: the page hears of it, the check mark
+        # turns over, and the page's renaming of "Open_Window" reaches the menu.
+        watcher.call(service, MENU_PATH, MENU, "Event", "(isvu)", 3, "clicked",
+                     {"variant": ["s", ""]}, 0)
+        self.assertEqual(app.wait_report("menu-activated"), {"id": "alerts", "trayId": "ticker"})
+        self.assertEqual(watcher.wait_event("signal", name="ItemsPropertiesUpdated")["args"],
+                         [[[3, {"label": "Alerts", "toggle-type": "checkmark",
+                                "toggle-state": 0}]], []])
+        self.assertEqual(watcher.wait_event("signal", name="ItemsPropertiesUpdated")["args"],
+                         [[[1, {"label": "Show"}]], []])
+        self.assertEqual(watcher.call(service, MENU_PATH, MENU, "GetLayout", "(iias)", 0, -1,
+                                      ["label"]),
+                         [revision, [0, {}, [[1, {"label": "Show"}, []], [2, {}, []],
+                                             [3, {"label": "Alerts"}, []]]]])
+        with self.assertRaisesRegex(HarnessError, "there is no menu item with the id 42"):
+            watcher.call(service, MENU_PATH, MENU, "Event", "(isvu)", 42, "clicked",
+                         {"variant": ["s", ""]}, 0)
 
         # A left click, as the status bar reports it.
         watcher.call(service, ITEM_PATH, ITEM, "Activate", "(ii)", 12, 34)
@@ -234,7 +267,7 @@ class TrayIconOnTheStatusBar(unittest.TestCase):
         self.assertEqual(props["IconPixmap"], [])
         self.assertEqual(props["IconName"], "com.tallowick.desktop")  # the application's icon
         self.assertEqual(props["Status"], "Passive")
-        self.assertIs(props["ItemIsMenu"], False)  # no menu to show on a click
+        self.assertIs(props["ItemIsMenu"], True)  # a click now opens the menu
         names = [name for name, _ in watcher.signals(ITEM)]
         for signal in ("NewTitle", "NewToolTip", "NewIcon", "NewStatus"):
             self.assertEqual(names.count(signal), 1, names)
