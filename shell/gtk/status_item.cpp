@@ -114,9 +114,7 @@ GDBusNodeInfo* introspection() {
     return info;
 }
 
-std::string message_of(const GErrorPtr& error) {
-    return error ? error->message : "unknown error";
-}
+std::string message_of(const GErrorPtr& error) { return error ? error->message : "unknown error"; }
 
 // --- Values ----------------------------------------------------------------------------
 
@@ -137,9 +135,12 @@ GVariant* menu_value(const bridge::TrayMenuValue& value) {
     return std::visit(
         [](const auto& v) -> GVariant* {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) return g_variant_new_boolean(v);
-            else if constexpr (std::is_same_v<T, std::int32_t>) return g_variant_new_int32(v);
-            else return g_variant_new_string(v.c_str());
+            if constexpr (std::is_same_v<T, bool>)
+                return g_variant_new_boolean(v);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                return g_variant_new_int32(v);
+            else
+                return g_variant_new_string(v.c_str());
         },
         value);
 }
@@ -217,20 +218,20 @@ public:
 
     // Exports the item and its menu and takes the item's well-known bus name.
     std::expected<void, std::string> export_objects() {
-        static const GDBusInterfaceVTable item_vtable{&item_method_cb, &item_property_cb,
-                                                      nullptr, {}};
-        static const GDBusInterfaceVTable menu_vtable{&menu_method_cb, &menu_property_cb,
-                                                      nullptr, {}};
+        static const GDBusInterfaceVTable item_vtable{
+            &item_method_cb, &item_property_cb, nullptr, {}};
+        static const GDBusInterfaceVTable menu_vtable{
+            &menu_method_cb, &menu_property_cb, nullptr, {}};
         GErrorPtr error;
         item_registration_ = g_dbus_connection_register_object(
             connection_.get(), kItemPath,
-            g_dbus_node_info_lookup_interface(introspection(), kItemInterface), &item_vtable,
-            this, nullptr, GErrorOut(error));
+            g_dbus_node_info_lookup_interface(introspection(), kItemInterface), &item_vtable, this,
+            nullptr, GErrorOut(error));
         if (item_registration_ == 0) return std::unexpected(message_of(error));
         menu_registration_ = g_dbus_connection_register_object(
             connection_.get(), kMenuPath,
-            g_dbus_node_info_lookup_interface(introspection(), kMenuInterface), &menu_vtable,
-            this, nullptr, GErrorOut(error));
+            g_dbus_node_info_lookup_interface(introspection(), kMenuInterface), &menu_vtable, this,
+            nullptr, GErrorOut(error));
         if (menu_registration_ == 0) return std::unexpected(message_of(error));
 
         // The name the protocol suggests: org.kde.StatusNotifierItem-<pid>-<n>.
@@ -258,14 +259,21 @@ public:
     void properties_changed(std::span<const bridge::TrayItemSignal> signals) override {
         for (const bridge::TrayItemSignal signal : signals) {
             switch (signal) {
-                case bridge::TrayItemSignal::new_title: emit_item("NewTitle", nullptr); break;
-                case bridge::TrayItemSignal::new_icon: emit_item("NewIcon", nullptr); break;
-                case bridge::TrayItemSignal::new_tool_tip: emit_item("NewToolTip", nullptr); break;
+                case bridge::TrayItemSignal::new_title:
+                    emit_item("NewTitle", nullptr);
+                    break;
+                case bridge::TrayItemSignal::new_icon:
+                    emit_item("NewIcon", nullptr);
+                    break;
+                case bridge::TrayItemSignal::new_tool_tip:
+                    emit_item("NewToolTip", nullptr);
+                    break;
                 case bridge::TrayItemSignal::new_status:
-                    emit_item("NewStatus",
-                              g_variant_new("(s)", std::string(bridge::tray_status_name(
-                                                                   model_.properties.status))
-                                                       .c_str()));
+                    emit_item(
+                        "NewStatus",
+                        g_variant_new(
+                            "(s)", std::string(bridge::tray_status_name(model_.properties.status))
+                                       .c_str()));
                     break;
             }
         }
@@ -292,8 +300,8 @@ public:
 
 private:
     void emit(const char* path, const char* interface, const char* name, GVariant* parameters) {
-        g_dbus_connection_emit_signal(connection_.get(), nullptr, path, interface, name,
-                                      parameters, nullptr);
+        g_dbus_connection_emit_signal(connection_.get(), nullptr, path, interface, name, parameters,
+                                      nullptr);
     }
     void emit_item(const char* name, GVariant* parameters) {
         emit(kItemPath, kItemInterface, name, parameters);
@@ -371,7 +379,8 @@ private:
                 group_properties(menu.group_properties(ints_of(ids), strings_of(names)));
             g_variant_unref(ids);
             g_variant_unref(names);
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", answer));
+            g_dbus_method_invocation_return_value(invocation,
+                                                  g_variant_new("(@a(ia{sv}))", answer));
         } else if (name == "GetProperty") {
             gint32 id = 0;
             const char* property = nullptr;
@@ -475,10 +484,9 @@ void registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcep
         GVariant* reply =
             g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error));
         if (reply == nullptr) {
-            const bool no_watcher = g_error_matches(error.get(), G_DBUS_ERROR,
-                                                    G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                                    g_error_matches(error.get(), G_DBUS_ERROR,
-                                                    G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+            const bool no_watcher =
+                g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
             pending->done(std::unexpected(
                 no_watcher ? std::string("no status bar is running to show tray icons (nothing "
                                          "owns org.kde.StatusNotifierWatcher on the session bus)")

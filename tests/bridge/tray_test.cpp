@@ -88,9 +88,10 @@ TEST(TrayMenu, PropertiesLeaveOutTheProtocolsDefaults) {
         {2, {{"type", std::string("separator")}}},
         {3, {{"label", std::string("Markets")}, {"children-display", std::string("submenu")}}},
         // A literal underscore is doubled: a single one marks a mnemonic.
-        {4, {{"label", std::string("BTC__USD")},
-             {"toggle-type", std::string("checkmark")},
-             {"toggle-state", std::int32_t{1}}}},
+        {4,
+         {{"label", std::string("BTC__USD")},
+          {"toggle-type", std::string("checkmark")},
+          {"toggle-state", std::int32_t{1}}}},
         {5, {{"label", std::string("ETH")}, {"enabled", false}}},
     };
     for (const Case& c : cases) {
@@ -142,8 +143,8 @@ TEST(TrayMenu, GroupPropertiesAndSingleProperties) {
     const TrayMenu menu(sample_tree());
     const auto some = menu.group_properties({5, 42, 1}, {"label"});
     ASSERT_EQ(some.size(), 2u);  // the unknown id is left out
-    EXPECT_EQ(some[0], (std::pair<std::int32_t, TrayMenuProperties>{
-                           5, {{"label", std::string("ETH")}}}));
+    EXPECT_EQ(some[0],
+              (std::pair<std::int32_t, TrayMenuProperties>{5, {{"label", std::string("ETH")}}}));
     EXPECT_EQ(some[1].first, 1);
     EXPECT_EQ(menu.group_properties({}, {}).size(), 6u);  // no ids: every item
 
@@ -162,28 +163,43 @@ TEST(TrayMenu, ReplacingTellsWhatChanged) {
     };
     const Case cases[] = {
         {"nothing", [](TrayMenuItem&) {}, false, {}, {}},
-        {"only a page id", [](TrayMenuItem& root) { root.children[0].page_id = "other"; }, false,
-         {}, {}},
+        {"only a page id",
+         [](TrayMenuItem& root) { root.children[0].page_id = "other"; },
+         false,
+         {},
+         {}},
         {"a label", [](TrayMenuItem& root) { root.children[0].label = "Show"; }, false, {1}, {}},
         {"unchecked and disabled",
          [](TrayMenuItem& root) {
              root.children[2].children[0].checked = false;
              root.children[2].children[0].enabled = false;
          },
-         false, {4}, {}},
+         false,
+         {4},
+         {}},
         {"enabled again: the property goes back to its default",
-         [](TrayMenuItem& root) { root.children[2].children[1].enabled = true; }, false, {5},
+         [](TrayMenuItem& root) { root.children[2].children[1].enabled = true; },
+         false,
+         {5},
          {{5, {"enabled"}}}},
-        {"an item added", [](TrayMenuItem& root) { root.children.push_back(item(6, "Quit")); },
-         true, {}, {}},
+        {"an item added",
+         [](TrayMenuItem& root) { root.children.push_back(item(6, "Quit")); },
+         true,
+         {},
+         {}},
         {"items swapped",
-         [](TrayMenuItem& root) { std::swap(root.children[0], root.children[1]); }, true, {}, {}},
+         [](TrayMenuItem& root) { std::swap(root.children[0], root.children[1]); },
+         true,
+         {},
+         {}},
         {"an item moved into a submenu",
          [](TrayMenuItem& root) {
              root.children[2].children.push_back(root.children[0]);
              root.children.erase(root.children.begin());
          },
-         true, {}, {}},
+         true,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,8 +290,8 @@ struct Outcome {
 class TrayGroupTest : public ::testing::Test {
 protected:
     TrayGroupTest() {
-        groups_["tray"] = tray_group(host_, resources_, events_, menus_,
-                                     {"Tallowick", "com.tallowick.desktop"});
+        groups_["tray"] =
+            tray_group(host_, resources_, events_, menus_, {"Tallowick", "com.tallowick.desktop"});
         groups_["image"] = image_group(host_, resources_);
         groups_["resources"] = resources_group(resources_);
         groups_["menu"] = menu_group(host_, resources_, menus_);
@@ -288,10 +304,12 @@ protected:
         message.payload = std::move(args);
         const Caller caller{"main", "main"};
         Call c{group, operation, message, caller,
-               Responder([outcome](Reply reply) {
-                   outcome->answered = true;
-                   outcome->reply = std::move(reply);
-               }, [] {})};
+               Responder(
+                   [outcome](Reply reply) {
+                       outcome->answered = true;
+                       outcome->reply = std::move(reply);
+                   },
+                   [] {})};
         groups_.at(std::string(group)).at(std::string(operation))(c);
         return outcome;
     }
@@ -308,21 +326,19 @@ protected:
     }
     std::uint32_t image(std::uint32_t width, std::uint32_t height) {
         std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4, 9);
-        return json_of(call("image", "new",
-                            {{"rgba", rgba}, {"width", width}, {"height", height}}))
+        return json_of(call("image", "new", {{"rgba", rgba}, {"width", width}, {"height", height}}))
             .get<std::uint32_t>();
     }
     // A listener in the page for `event`, whose handler is the callback 77.
-    void listen(std::string event) {
-        events_.listen(std::move(event), EventTarget{}, 77, "main");
-    }
+    void listen(std::string event) { events_.listen(std::move(event), EventTarget{}, 77, "main"); }
     // The events delivered to the page so far, as {event, payload}.
     std::vector<Json> delivered() {
         std::vector<Json> found;
         for (const auto& [webview, script] : host_.scripts) {
             const auto start = script.find("(77, ");
             if (start == std::string::npos) continue;
-            const Json event = Json::parse(script.substr(start + 5, script.rfind(");") - start - 5));
+            const Json event =
+                Json::parse(script.substr(start + 5, script.rfind(");") - start - 5));
             found.push_back({{"event", event["event"]}, {"payload", event["payload"]}});
         }
         return found;
@@ -338,8 +354,11 @@ protected:
 TEST_F(TrayGroupTest, NewShowsWhatThePageGaveAndDefaultsTheRest) {
     const std::uint32_t picture = image(2, 1);
     const auto rid = json_of(call("tray", "new",
-                                  {{"id", "ticker"}, {"icon", picture}, {"title", "BTC"},
-                                   {"tooltip", "Bitcoin"}, {"visible", false}}));
+                                  {{"id", "ticker"},
+                                   {"icon", picture},
+                                   {"title", "BTC"},
+                                   {"tooltip", "Bitcoin"},
+                                   {"visible", false}}));
     ASSERT_EQ(host_.items.size(), 1u);
     const TrayItemProperties& shown = host_.items[0]->model->properties;
     EXPECT_EQ(shown.id, "ticker");
@@ -379,28 +398,66 @@ TEST_F(TrayGroupTest, BadArgumentsAreRefusedAndChangeNothing) {
         {"new", {{"id", "ticker"}}, "there is already a tray icon with the id \"ticker\""},
         {"new", {{"id", nullptr}}, "invalid argument \"id\" for tray|new: expected a text"},
         {"new", {{"id", 1}}, "invalid argument \"id\" for tray|new: expected a text or null"},
-        {"new", {{"icon", "1"}}, "invalid argument \"icon\" for tray|new: expected the id of an image, or null"},
-        {"new", {{"icon", rid}}, "the resource " + std::to_string(rid) + " is a tray icon, not a image"},
+        {"new",
+         {{"icon", "1"}},
+         "invalid argument \"icon\" for tray|new: expected the id of an image, or null"},
+        {"new",
+         {{"icon", rid}},
+         "the resource " + std::to_string(rid) + " is a tray icon, not a image"},
         {"new", {{"icon", big}}, "a tray icon is at most 1024x1024 pixels, not 1025x1"},
-        {"new", {{"menu", picture}}, "the resource " + std::to_string(picture) + " is a image, not a menu"},
-        {"new", {{"title", false}}, "invalid argument \"title\" for tray|new: expected a text or null"},
-        {"new", {{"showMenuOnLeftClick", 1}}, "invalid argument \"showMenuOnLeftClick\" for tray|new: expected true or false"},
-        {"new", {{"tempDirPath", 3}}, "invalid argument \"tempDirPath\" for tray|new: expected a text or null"},
+        {"new",
+         {{"menu", picture}},
+         "the resource " + std::to_string(picture) + " is a image, not a menu"},
+        {"new",
+         {{"title", false}},
+         "invalid argument \"title\" for tray|new: expected a text or null"},
+        {"new",
+         {{"showMenuOnLeftClick", 1}},
+         "invalid argument \"showMenuOnLeftClick\" for tray|new: expected true or false"},
+        {"new",
+         {{"tempDirPath", 3}},
+         "invalid argument \"tempDirPath\" for tray|new: expected a text or null"},
         {"new", Json::array(), "tray|new takes an object of named arguments"},
-        {"get_by_id", Json::object(), "invalid argument \"id\" for tray|get_by_id: expected a text"},
+        {"get_by_id", Json::object(),
+         "invalid argument \"id\" for tray|get_by_id: expected a text"},
         {"remove_by_id", {{"id", "nope"}}, "there is no tray icon with the id \"nope\""},
-        {"set_title", {{"title", "x"}}, "invalid argument \"rid\" for tray|set_title: expected an unsigned 32-bit integer"},
-        {"set_title", {{"rid", picture}, {"title", "x"}}, "the resource " + std::to_string(picture) + " is a image, not a tray icon"},
-        {"set_title", {{"rid", 999u}, {"title", "x"}}, "there is no resource with the identifier 999"},
-        {"set_title", {{"rid", rid}}, "invalid argument \"title\" for tray|set_title: expected a text or null"},
-        {"set_tooltip", {{"rid", rid}, {"tooltip", 1}}, "invalid argument \"tooltip\" for tray|set_tooltip: expected a text or null"},
-        {"set_icon", {{"rid", rid}, {"icon", -1}}, "invalid argument \"icon\" for tray|set_icon: expected the id of an image, or null"},
-        {"set_icon", {{"rid", rid}, {"icon", 999u}}, "there is no resource with the identifier 999"},
-        {"set_menu", {{"rid", rid}}, "invalid argument \"menu\" for tray|set_menu: expected the id of a menu, or null"},
-        {"set_visible", {{"rid", rid}, {"visible", "yes"}}, "invalid argument \"visible\" for tray|set_visible: expected true or false"},
-        {"set_show_menu_on_left_click", {{"rid", rid}}, "invalid argument \"showMenuOnLeftClick\" for tray|set_show_menu_on_left_click: expected true or false"},
-        {"set_icon_as_template", {{"rid", rid}, {"asTemplate", nullptr}}, "invalid argument \"asTemplate\" for tray|set_icon_as_template: expected true or false"},
-        {"set_temp_dir_path", {{"rid", rid}, {"path", {"/tmp"}}}, "invalid argument \"path\" for tray|set_temp_dir_path: expected a text or null"},
+        {"set_title",
+         {{"title", "x"}},
+         "invalid argument \"rid\" for tray|set_title: expected an unsigned 32-bit integer"},
+        {"set_title",
+         {{"rid", picture}, {"title", "x"}},
+         "the resource " + std::to_string(picture) + " is a image, not a tray icon"},
+        {"set_title",
+         {{"rid", 999u}, {"title", "x"}},
+         "there is no resource with the identifier 999"},
+        {"set_title",
+         {{"rid", rid}},
+         "invalid argument \"title\" for tray|set_title: expected a text or null"},
+        {"set_tooltip",
+         {{"rid", rid}, {"tooltip", 1}},
+         "invalid argument \"tooltip\" for tray|set_tooltip: expected a text or null"},
+        {"set_icon",
+         {{"rid", rid}, {"icon", -1}},
+         "invalid argument \"icon\" for tray|set_icon: expected the id of an image, or null"},
+        {"set_icon",
+         {{"rid", rid}, {"icon", 999u}},
+         "there is no resource with the identifier 999"},
+        {"set_menu",
+         {{"rid", rid}},
+         "invalid argument \"menu\" for tray|set_menu: expected the id of a menu, or null"},
+        {"set_visible",
+         {{"rid", rid}, {"visible", "yes"}},
+         "invalid argument \"visible\" for tray|set_visible: expected true or false"},
+        {"set_show_menu_on_left_click",
+         {{"rid", rid}},
+         "invalid argument \"showMenuOnLeftClick\" for tray|set_show_menu_on_left_click: expected "
+         "true or false"},
+        {"set_icon_as_template",
+         {{"rid", rid}, {"asTemplate", nullptr}},
+         "invalid argument \"asTemplate\" for tray|set_icon_as_template: expected true or false"},
+        {"set_temp_dir_path",
+         {{"rid", rid}, {"path", {"/tmp"}}},
+         "invalid argument \"path\" for tray|set_temp_dir_path: expected a text or null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.args.dump());
@@ -426,15 +483,33 @@ TEST_F(TrayGroupTest, SettersChangeWhatIsShownAndSignalOnlyRealChanges) {
     const Case cases[] = {
         {"set_title", {{"title", "ETH"}}, {new_title}, [](auto& p) { return p.title == "ETH"; }},
         {"set_title", {{"title", "ETH"}}, {}, [](auto& p) { return p.title == "ETH"; }},
-        {"set_title", {{"title", nullptr}}, {new_title}, [](auto& p) { return p.title == "Tallowick"; }},
-        {"set_tooltip", {{"tooltip", "Up 3%"}}, {new_tool_tip}, [](auto& p) { return p.tooltip == "Up 3%"; }},
-        {"set_tooltip", {{"tooltip", nullptr}}, {new_tool_tip}, [](auto& p) { return p.tooltip.empty(); }},
+        {"set_title",
+         {{"title", nullptr}},
+         {new_title},
+         [](auto& p) { return p.title == "Tallowick"; }},
+        {"set_tooltip",
+         {{"tooltip", "Up 3%"}},
+         {new_tool_tip},
+         [](auto& p) { return p.tooltip == "Up 3%"; }},
+        {"set_tooltip",
+         {{"tooltip", nullptr}},
+         {new_tool_tip},
+         [](auto& p) { return p.tooltip.empty(); }},
         {"set_icon", {{"icon", picture}}, {new_icon}, [](auto& p) { return p.pixmap.has_value(); }},
         {"set_icon", {{"icon", nullptr}}, {new_icon}, [](auto& p) { return !p.pixmap; }},
-        {"set_visible", {{"visible", false}}, {new_status}, [](auto& p) { return p.status == TrayStatus::passive; }},
-        {"set_visible", {{"visible", true}}, {new_status}, [](auto& p) { return p.status == TrayStatus::active; }},
+        {"set_visible",
+         {{"visible", false}},
+         {new_status},
+         [](auto& p) { return p.status == TrayStatus::passive; }},
+        {"set_visible",
+         {{"visible", true}},
+         {new_status},
+         [](auto& p) { return p.status == TrayStatus::active; }},
         // Without a menu a click is always reported, whatever the page prefers.
-        {"set_show_menu_on_left_click", {{"showMenuOnLeftClick", true}}, {}, [](auto& p) { return !p.item_is_menu; }},
+        {"set_show_menu_on_left_click",
+         {{"showMenuOnLeftClick", true}},
+         {},
+         [](auto& p) { return !p.item_is_menu; }},
         // Accepted; nothing to show on Linux.
         {"set_icon_as_template", {{"asTemplate", true}}, {}, [](auto&) { return true; }},
         {"set_temp_dir_path", {{"path", "/tmp/icons"}}, {}, [](auto&) { return true; }},
@@ -519,15 +594,21 @@ TEST_F(TrayGroupTest, ClicksScrollsAndMenuClicksBecomeEvents) {
     EXPECT_EQ(events.menu_event(7, "clicked").error(), "there is no menu item with the id 7");
     const auto clicked = [&](const char* button, int x, int y) {
         return Json{{"event", kTrayIconClicked},
-                    {"payload", {{"id", "ticker"}, {"rid", rid}, {"button", button},
-                                 {"position", {{"x", x}, {"y", y}}}}}};
+                    {"payload",
+                     {{"id", "ticker"},
+                      {"rid", rid},
+                      {"button", button},
+                      {"position", {{"x", x}, {"y", y}}}}}};
     };
-    EXPECT_EQ(delivered(),
-              (std::vector<Json>{clicked("left", 10, 20), clicked("middle", 0, 0),
-                                 clicked("right", -3, 4),
-                                 {{"event", kTrayIconScrolled},
-                                  {"payload", {{"id", "ticker"}, {"rid", rid}, {"delta", -120},
-                                               {"orientation", "vertical"}}}}}));
+    EXPECT_EQ(
+        delivered(),
+        (std::vector<Json>{
+            clicked("left", 10, 20),
+            clicked("middle", 0, 0),
+            clicked("right", -3, 4),
+            {{"event", kTrayIconScrolled},
+             {"payload",
+              {{"id", "ticker"}, {"rid", rid}, {"delta", -120}, {"orientation", "vertical"}}}}}));
 }
 
 // A page menu: "Open", a separator, "Alerts" (checked), "Markets" > "BTC" and a disabled
@@ -539,26 +620,33 @@ protected:
 
     TrayMenuTest() {
         open_ = make({{"kind", "item"}, {"id", "open"}, {"text", "&Open"}});
-        alerts_ = make({{"kind", "check"}, {"id", "alerts"}, {"text", "Alerts"}, {"checked", true}});
+        alerts_ =
+            make({{"kind", "check"}, {"id", "alerts"}, {"text", "Alerts"}, {"checked", true}});
         const Json btc = make({{"kind", "item"}, {"id", "btc"}, {"text", "BTC"}});
-        const Json eth = make({{"kind", "item"}, {"id", "eth"}, {"text", "ETH"}, {"enabled", false}});
-        const Json markets = make({{"kind", "submenu"}, {"id", "markets"}, {"text", "Markets"},
+        const Json eth =
+            make({{"kind", "item"}, {"id", "eth"}, {"text", "ETH"}, {"enabled", false}});
+        const Json markets = make({{"kind", "submenu"},
+                                   {"id", "markets"},
+                                   {"text", "Markets"},
                                    {"items", {rid_of(btc), rid_of(eth)}}});
-        menu_ = make({{"kind", "menu"},
-                      {"items",
-                       {rid_of(make({{"kind", "predefined"}, {"command", "about"}, {"text", "About"}})),
-                        rid_of(make({{"kind", "separator"}})), rid_of(open_),
-                        rid_of(make({{"kind", "separator"}})), rid_of(alerts_), rid_of(markets),
-                        rid_of(make({{"kind", "predefined"}, {"command", "quit"}, {"text", "Quit"}}))}}});
+        menu_ = make(
+            {{"kind", "menu"},
+             {"items",
+              {rid_of(make({{"kind", "predefined"}, {"command", "about"}, {"text", "About"}})),
+               rid_of(make({{"kind", "separator"}})), rid_of(open_),
+               rid_of(make({{"kind", "separator"}})), rid_of(alerts_), rid_of(markets),
+               rid_of(make({{"kind", "predefined"}, {"command", "quit"}, {"text", "Quit"}}))}}});
     }
 
     // The shown tree as (label or "-", page id, children...) lines, depth first.
     static std::vector<std::string> outline(const TrayMenuItem& item, std::string indent = "") {
         std::vector<std::string> lines;
         for (const TrayMenuItem& child : item.children) {
-            std::string line = indent + (child.kind == TrayMenuItem::Kind::separator ? "-" : child.label);
+            std::string line =
+                indent + (child.kind == TrayMenuItem::Kind::separator ? "-" : child.label);
             if (!child.page_id.empty()) line += " #" + child.page_id;
-            if (child.toggle == TrayMenuItem::Toggle::checkmark) line += child.checked ? " [x]" : " [ ]";
+            if (child.toggle == TrayMenuItem::Toggle::checkmark)
+                line += child.checked ? " [x]" : " [ ]";
             if (!child.enabled) line += " (disabled)";
             if (child.action) line += " (command)";
             lines.push_back(line);
@@ -585,7 +673,8 @@ TEST_F(TrayMenuTest, ThePageMenuIsShownAsTheLinuxMenuBarShowsIt) {
     const TrayMenu& menu = host_.items[0]->model->menu;
     // About is left out, and with it the separator that would start the menu.
     EXPECT_EQ(outline(menu.root()),
-              (std::vector<std::string>{"Open #open", "-", "Alerts #alerts [x]", "Markets", "  BTC #btc", "  ETH #eth (disabled)", "Quit (command)"}));
+              (std::vector<std::string>{"Open #open", "-", "Alerts #alerts [x]", "Markets",
+                                        "  BTC #btc", "  ETH #eth (disabled)", "Quit (command)"}));
     EXPECT_TRUE(host_.items[0]->model->properties.item_is_menu);
     // Every item has an id of its own.
     std::vector<std::int32_t> ids = ids_of(*menu.layout(0, -1, {}));
@@ -606,10 +695,12 @@ TEST_F(TrayMenuTest, ChangesToThePageMenuReachTheTray) {
     EXPECT_FALSE(item.menu_changes[0].layout_updated);
     ASSERT_EQ(item.menu_changes[0].updated.size(), 1u);
     EXPECT_EQ(item.menu_changes[0].updated[0],
-              (std::pair<std::int32_t, TrayMenuProperties>{open_id, {{"label", std::string("Show window")}}}));
+              (std::pair<std::int32_t, TrayMenuProperties>{
+                  open_id, {{"label", std::string("Show window")}}}));
 
-    json_of(call("menu", "append", {{"rid", rid_of(menu_)},
-                                    {"items", rid_of(make({{"kind", "item"}, {"text", "Trade"}}))}}));
+    json_of(call(
+        "menu", "append",
+        {{"rid", rid_of(menu_)}, {"items", rid_of(make({{"kind", "item"}, {"text", "Trade"}}))}}));
     ASSERT_EQ(item.menu_changes.size(), 2u);
     EXPECT_TRUE(item.menu_changes[1].layout_updated);
     EXPECT_EQ(shown("Show window")->id, open_id);  // an item keeps its id
@@ -645,9 +736,10 @@ TEST_F(TrayMenuTest, ClickingAnItemActivatesIt) {
     ASSERT_TRUE(events.menu_event(shown("Markets")->id, "clicked"));
     ASSERT_TRUE(events.menu_event(shown("BTC")->id, "clicked"));
     EXPECT_EQ(delivered(),
-              (std::vector<Json>{
-                  {{"event", kTrayMenuItemActivated}, {"payload", {{"id", "alerts"}, {"trayId", "ticker"}}}},
-                  {{"event", kTrayMenuItemActivated}, {"payload", {{"id", "btc"}, {"trayId", "ticker"}}}}}));
+              (std::vector<Json>{{{"event", kTrayMenuItemActivated},
+                                  {"payload", {{"id", "alerts"}, {"trayId", "ticker"}}}},
+                                 {{"event", kTrayMenuItemActivated},
+                                  {"payload", {{"id", "btc"}, {"trayId", "ticker"}}}}}));
 
     // A standard command is carried out by the port.
     ASSERT_TRUE(events.menu_event(shown("Quit")->id, "clicked"));

@@ -4,16 +4,16 @@ namespace tallowick::shell::bridge {
 
 std::expected<TrayPixmap, std::string> tray_pixmap(const Image& image) {
     if (image.width > kMaxTrayIconSide || image.height > kMaxTrayIconSide) {
-        return std::unexpected("a tray icon is at most " + std::to_string(kMaxTrayIconSide) +
-                               "x" + std::to_string(kMaxTrayIconSide) + " pixels, not " +
+        return std::unexpected("a tray icon is at most " + std::to_string(kMaxTrayIconSide) + "x" +
+                               std::to_string(kMaxTrayIconSide) + " pixels, not " +
                                std::to_string(image.width) + "x" + std::to_string(image.height));
     }
     const std::size_t pixels = std::size_t{image.width} * image.height;
     if (image.rgba.size() != pixels * 4) {
         return std::unexpected("the image's pixels do not match its size");
     }
-    TrayPixmap pixmap{static_cast<std::int32_t>(image.width),
-                      static_cast<std::int32_t>(image.height), {}};
+    TrayPixmap pixmap{
+        static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height), {}};
     pixmap.argb.resize(pixels * 4);
     for (std::size_t i = 0; i < pixels * 4; i += 4) {
         pixmap.argb[i] = image.rgba[i + 3];

@@ -39,13 +39,13 @@ enum class TrayStatus : std::uint8_t { active, passive };
 
 // What the item shows, by the protocol's property names.
 struct TrayItemProperties {
-    std::string id;                    // Id
-    std::string title;                 // Title
-    std::string tooltip;               // ToolTip: its title; no icon, no description
-    std::string icon_name;             // IconName: a theme icon, for when there is no pixmap
-    std::optional<TrayPixmap> pixmap;  // IconPixmap
+    std::string id;                          // Id
+    std::string title;                       // Title
+    std::string tooltip;                     // ToolTip: its title; no icon, no description
+    std::string icon_name;                   // IconName: a theme icon, for when there is no pixmap
+    std::optional<TrayPixmap> pixmap;        // IconPixmap
     TrayStatus status = TrayStatus::active;  // Status: "Active" or "Passive"
-    bool item_is_menu = false;         // ItemIsMenu: a click shows the menu
+    bool item_is_menu = false;               // ItemIsMenu: a click shows the menu
 
     friend bool operator==(const TrayItemProperties&, const TrayItemProperties&) = default;
 };

@@ -195,7 +195,8 @@ std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
         item.label = submenu->title;
         item.enabled = submenu->enabled;
         for (const MenuItem& child : submenu->items) {
-            if (auto made = tray_item(child, page_ids, ids)) item.children.push_back(std::move(*made));
+            if (auto made = tray_item(child, page_ids, ids))
+                item.children.push_back(std::move(*made));
         }
         drop_stray_separators(item.children);
     } else if (std::holds_alternative<SeparatorItem>(entry.kind)) {

@@ -6,14 +6,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <map>
 
 #include "menu_action.h"
 #include "menu_model.h"
@@ -25,16 +24,16 @@ struct TrayMenuItem {
     enum class Kind : std::uint8_t { standard, separator };
     enum class Toggle : std::uint8_t { none, checkmark, radio };
 
-    std::int32_t id = 0;      // unique in the tree; 0 is the root
-    std::string page_id;      // the id the page gave the item, reported when it is activated
-    std::uint64_t key = 0;    // the page menu item shown (PageMenus::activate), or 0
+    std::int32_t id = 0;    // unique in the tree; 0 is the root
+    std::string page_id;    // the id the page gave the item, reported when it is activated
+    std::uint64_t key = 0;  // the page menu item shown (PageMenus::activate), or 0
     std::optional<MenuAction> action;  // a standard command the item carries out instead
     Kind kind = Kind::standard;
-    std::string label;        // the text shown, without mnemonic markers
+    std::string label;  // the text shown, without mnemonic markers
     bool enabled = true;
     bool visible = true;
     Toggle toggle = Toggle::none;
-    bool checked = false;     // for a checkmark or radio item
+    bool checked = false;  // for a checkmark or radio item
     std::vector<TrayMenuItem> children;
 
     friend bool operator==(const TrayMenuItem&, const TrayMenuItem&) = default;

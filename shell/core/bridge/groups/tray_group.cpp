@@ -47,7 +47,8 @@ public:
         TrayMenuItem root;
         if (menu_node) {
             std::map<std::uint64_t, std::string> page_ids;
-            const auto collect = [&page_ids](const auto& self, const PageMenuSnapshot& shot) -> void {
+            const auto collect = [&page_ids](const auto& self,
+                                             const PageMenuSnapshot& shot) -> void {
                 page_ids.emplace(shot.key, shot.id);
                 for (const PageMenuSnapshot& child : shot.items) self(self, child);
             };
@@ -78,7 +79,10 @@ class TrayIcons : public std::enable_shared_from_this<TrayIcons> {
 public:
     TrayIcons(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
               TrayDefaults defaults)
-        : host(host), resources(resources), events(events), menus(menus),
+        : host(host),
+          resources(resources),
+          events(events),
+          menus(menus),
           defaults(std::move(defaults)) {
         // Every change to any page menu may change a menu a tray icon shows.
         observer_ = menus.observe([this] { refresh_menus(); });
@@ -235,9 +239,10 @@ Setting<std::optional<std::shared_ptr<void>>> resource_setting(const Call& call,
     if (*value != nullptr && (*value)->is_null()) return std::optional<Value>(Value());
     if (*value == nullptr || !(*value)->is_number_unsigned() ||
         (*value)->get<std::uint64_t>() > 0xFFFFFFFFu) {
-        return std::unexpected(invalid(
-            call, name, "the id of " + std::string(kind == ResourceKind::image ? "an " : "a ") +
-                            std::string(resource_kind_name(kind)) + ", or null"));
+        return std::unexpected(invalid(call, name,
+                                       "the id of " +
+                                           std::string(kind == ResourceKind::image ? "an " : "a ") +
+                                           std::string(resource_kind_name(kind)) + ", or null"));
     }
     auto found = resources.get(static_cast<std::uint32_t>((*value)->get<std::uint64_t>()), kind);
     if (!found) return std::unexpected(found.error());
@@ -257,10 +262,9 @@ struct TraySettings {
 };
 
 // The named settings of `call`, each checked.
-std::expected<TraySettings, std::string> read_settings(const Call& call,
-                                                       std::initializer_list<std::string_view> names,
-                                                       Presence presence,
-                                                       const ResourceTable& resources) {
+std::expected<TraySettings, std::string> read_settings(
+    const Call& call, std::initializer_list<std::string_view> names, Presence presence,
+    const ResourceTable& resources) {
     TraySettings settings;
     for (const std::string_view name : names) {
         if (name == "icon") {
@@ -278,8 +282,8 @@ std::expected<TraySettings, std::string> read_settings(const Call& call,
             auto menu = resource_setting(call, name, presence, resources, ResourceKind::menu);
             if (!menu) return std::unexpected(menu.error());
             if (!*menu) continue;
-            settings.menu = **menu ? std::static_pointer_cast<PageMenuNode>(***menu)
-                                   : PageMenuNodePtr();
+            settings.menu =
+                **menu ? std::static_pointer_cast<PageMenuNode>(***menu) : PageMenuNodePtr();
         } else if (name == "title" || name == "tooltip" || name == "path" ||
                    name == "tempDirPath") {
             auto text = text_setting(call, name, presence);
@@ -305,7 +309,8 @@ std::expected<TraySettings, std::string> read_settings(const Call& call,
 // Applies `settings` to what `icon` keeps and shows.
 void apply(TrayIcon& icon, const TraySettings& settings, const TrayIcons& icons) {
     const TrayDefaults& defaults = icons.defaults;
-    if (settings.show_menu_on_left_click) icon.show_menu_on_left_click = *settings.show_menu_on_left_click;
+    if (settings.show_menu_on_left_click)
+        icon.show_menu_on_left_click = *settings.show_menu_on_left_click;
     if (settings.icon_as_template) icon.icon_as_template = *settings.icon_as_template;
     if (settings.temp_dir_path) icon.temp_dir_path = *settings.temp_dir_path;
     if (settings.menu) {
@@ -316,7 +321,8 @@ void apply(TrayIcon& icon, const TraySettings& settings, const TrayIcons& icons)
     if (settings.icon) next.pixmap = *settings.icon;
     if (settings.title) next.title = settings.title->value_or(defaults.title);
     if (settings.tooltip) next.tooltip = settings.tooltip->value_or("");
-    if (settings.visible) next.status = *settings.visible ? TrayStatus::active : TrayStatus::passive;
+    if (settings.visible)
+        next.status = *settings.visible ? TrayStatus::active : TrayStatus::passive;
     // A click opens the menu only when there is one to open; without one the desktop
     // reports the click instead.
     next.item_is_menu = icon.show_menu_on_left_click && icon.menu_node != nullptr;
@@ -347,8 +353,8 @@ Operation setter(const std::shared_ptr<TrayIcons>& icons, std::string_view name)
 
 }  // namespace
 
-OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events,
-                          PageMenus& menus, TrayDefaults defaults) {
+OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
+                          TrayDefaults defaults) {
     auto icons = std::make_shared<TrayIcons>(host, resources, events, menus, std::move(defaults));
     OperationGroup group;
     // {id?, icon?, title?, tooltip?, menu?, showMenuOnLeftClick?, visible?, iconAsTemplate?,
@@ -366,7 +372,8 @@ OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events
                                       Presence::optional, icons->resources);
         if (!settings) return fail(settings.error());
         const std::string name = *id ? ***id : icons->unused_id();
-        if (icons->taken(name)) return fail("there is already a tray icon with the id \"" + name + "\"");
+        if (icons->taken(name))
+            return fail("there is already a tray icon with the id \"" + name + "\"");
 
         TrayItemProperties properties;
         properties.id = name;
@@ -380,8 +387,7 @@ OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events
         std::weak_ptr<TrayIcons> owner = icons;
         icons->host.create_status_item(
             {icon->properties, icon->menu, *icon},
-            [owner, icon, responder](
-                std::expected<std::unique_ptr<StatusItem>, std::string> item) {
+            [owner, icon, responder](std::expected<std::unique_ptr<StatusItem>, std::string> item) {
                 auto icons = owner.lock();
                 if (!icons) return;  // the shell is going: the item goes with `icon`
                 if (!item) {
