@@ -75,7 +75,7 @@ private:
 };
 
 // The items of this process, by the id pages give them.
-class TrayIcons : public std::enable_shared_from_this<TrayIcons> {
+class TrayIcons {
 public:
     TrayIcons(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
               TrayDefaults defaults)
