@@ -37,22 +37,27 @@ namespace {
     static std::map<const void*, Cached> cache;
     std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
     const auto found = cache.find(icon.rgba.get());
-    if (found != cache.end()) return GObjectPtr<GIcon>(G_ICON(g_object_ref(found->second.icon.get())));
-    if (!icon.rgba || icon.rgba->size() != std::size_t{icon.width} * icon.height * 4) return nullptr;
+    if (found != cache.end())
+        return GObjectPtr<GIcon>(G_ICON(g_object_ref(found->second.icon.get())));
+    if (!icon.rgba || icon.rgba->size() != std::size_t{icon.width} * icon.height * 4)
+        return nullptr;
     // The bytes keep the pixels alive for as long as the texture needs them.
     auto* owner = new std::shared_ptr<const std::vector<std::uint8_t>>(icon.rgba);
     GBytes* bytes = g_bytes_new_with_free_func(
         icon.rgba->data(), icon.rgba->size(),
-        [](gpointer data) noexcept { delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(data); },
+        [](gpointer data) noexcept {
+            delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(data);
+        },
         owner);
-    GObjectPtr<GdkTexture> texture(gdk_memory_texture_new(
-        static_cast<int>(icon.width), static_cast<int>(icon.height), GDK_MEMORY_R8G8B8A8, bytes,
-        std::size_t{icon.width} * 4));
+    GObjectPtr<GdkTexture> texture(
+        gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
+                               GDK_MEMORY_R8G8B8A8, bytes, std::size_t{icon.width} * 4));
     g_bytes_unref(bytes);
     GBytes* png = gdk_texture_save_to_png_bytes(texture.get());
     GObjectPtr<GIcon> result(g_bytes_icon_new(png));
     g_bytes_unref(png);
-    cache[icon.rgba.get()] = Cached{icon.rgba, GObjectPtr<GIcon>(G_ICON(g_object_ref(result.get())))};
+    cache[icon.rgba.get()] =
+        Cached{icon.rgba, GObjectPtr<GIcon>(G_ICON(g_object_ref(result.get())))};
     return result;
 }
 
@@ -155,7 +160,9 @@ void collect_shortcuts(const std::vector<MenuItem>& items, std::vector<MenuShort
                 shortcut.target = std::to_string(custom->key);
             }
             // The first item with a key keeps it.
-            const auto same_key = [&](const MenuShortcut& s) { return s.accelerator == shortcut.accelerator; };
+            const auto same_key = [&](const MenuShortcut& s) {
+                return s.accelerator == shortcut.accelerator;
+            };
             if (std::none_of(shortcuts.begin(), shortcuts.end(), same_key)) {
                 shortcuts.push_back(std::move(shortcut));
             }
@@ -216,9 +223,24 @@ std::vector<MenuShortcut> menu_shortcuts(const MenuBar& bar) {
 std::expected<void, MenuError> GtkAppMenuHost::set_main_menu(const MenuBar& bar) {
     if (auto set = set_menu_shortcuts(application_, menu_shortcuts(bar)); !set) return set;
     install_menu_actions(application_);
-    if (custom_item_activated_) install_custom_item_actions(application_, bar, custom_item_activated_);
+    if (custom_item_activated_)
+        install_custom_item_actions(application_, bar, custom_item_activated_);
     install_about_action(application_, about_items(bar));
-    gtk_application_set_menubar(application_, G_MENU_MODEL(gmenu_from_model(bar).get()));
+    GObjectPtr<GMenu> menu = gmenu_from_model(bar);
+    // Windows take the application's menu bar model once, when they are realised; a new
+    // model would not reach them. So a bar set before is emptied and filled instead, and
+    // its windows follow the change.
+    GMenuModel* shown = gtk_application_get_menubar(application_);
+    if (shown == nullptr || !G_IS_MENU(shown)) {
+        gtk_application_set_menubar(application_, G_MENU_MODEL(menu.get()));
+        return {};
+    }
+    g_menu_remove_all(G_MENU(shown));
+    const int count = g_menu_model_get_n_items(G_MENU_MODEL(menu.get()));
+    for (int i = 0; i < count; ++i) {
+        GObjectPtr<GMenuItem> entry(g_menu_item_new_from_model(G_MENU_MODEL(menu.get()), i));
+        g_menu_append_item(G_MENU(shown), entry.get());
+    }
     return {};
 }
 

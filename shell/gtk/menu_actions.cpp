@@ -184,7 +184,8 @@ void check_item_activated_cb(GSimpleAction*, GVariant*, gpointer data) noexcept 
     guard_system_callback("page menu check item", [&] { target.activated(target.key); });
 }
 
-void collect_check_items(const std::vector<MenuItem>& items, std::vector<const CustomItem*>& found) {
+void collect_check_items(const std::vector<MenuItem>& items,
+                         std::vector<const CustomItem*>& found) {
     for (const MenuItem& item : items) {
         if (const auto* submenu = std::get_if<Submenu>(&item.kind)) {
             collect_check_items(submenu->items, found);
@@ -213,12 +214,14 @@ void install_custom_item_actions(GtkApplication* application, const MenuBar& bar
     for (const CustomItem* item : checks) {
         const std::string check_name = custom_check_action_name(item->key);
         GVariant* state = g_variant_new_boolean(item->checked.value_or(false));
-        GAction* existing = g_action_map_lookup_action(G_ACTION_MAP(application), check_name.c_str());
+        GAction* existing =
+            g_action_map_lookup_action(G_ACTION_MAP(application), check_name.c_str());
         if (existing != nullptr && G_IS_SIMPLE_ACTION(existing)) {
             g_simple_action_set_state(G_SIMPLE_ACTION(existing), state);
             continue;
         }
-        GObjectPtr<GSimpleAction> check(g_simple_action_new_stateful(check_name.c_str(), nullptr, state));
+        GObjectPtr<GSimpleAction> check(
+            g_simple_action_new_stateful(check_name.c_str(), nullptr, state));
         connect_with_owned_data(check.get(), "activate", &check_item_activated_cb,
                                 std::make_unique<CheckTarget>(activated, item->key));
         g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(check.get()));

@@ -38,7 +38,8 @@ gboolean activate_menu_action_cb(GtkWidget*, GVariant*, gpointer data) noexcept 
         return FALSE;
     }
     g_action_group_activate_action(
-        actions.get(), name, target.target ? g_variant_new_string(target.target->c_str()) : nullptr);
+        actions.get(), name,
+        target.target ? g_variant_new_string(target.target->c_str()) : nullptr);
     return TRUE;
 }
 
@@ -101,7 +102,8 @@ std::expected<void, MenuError> set_menu_shortcuts(GtkApplication* application,
                                              "\" of the menu action \"" + shortcut.action +
                                              "\" is not a valid GTK accelerator"});
         }
-        auto target = std::make_unique<ShortcutTarget>(application, shortcut.action, shortcut.target);
+        auto target =
+            std::make_unique<ShortcutTarget>(application, shortcut.action, shortcut.target);
         GtkShortcutAction* action =
             gtk_callback_action_new(&activate_menu_action_cb, target.release(), &delete_target);
         made.emplace_back(gtk_shortcut_new(trigger, action));  // takes trigger and action

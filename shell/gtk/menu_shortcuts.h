@@ -18,8 +18,8 @@
 namespace tallowick::shell::gtk {
 
 struct MenuShortcut {
-    std::string accelerator;  // as gtk_accelerator_parse reads it, e.g. "<Primary>q"
-    std::string action;       // the application action it activates, e.g. "quit"
+    std::string accelerator;              // as gtk_accelerator_parse reads it, e.g. "<Primary>q"
+    std::string action;                   // the application action it activates, e.g. "quit"
     std::optional<std::string> target{};  // the action's text parameter, if it takes one
     friend bool operator==(const MenuShortcut&, const MenuShortcut&) = default;
 };

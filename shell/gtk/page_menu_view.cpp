@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "fatal.h"
 #include "gmenu_from_model.h"
 #include "menu_actions.h"
 #include "menu_bar.h"
@@ -42,7 +41,8 @@ void close_open_popup(GtkWindow* window) {
     auto* open = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kPopupKey));
     if (open == nullptr) return;
     g_object_set_data(G_OBJECT(window), kPopupKey, nullptr);
-    g_signal_handlers_disconnect_by_func(open, reinterpret_cast<gpointer>(&popup_closed_cb), nullptr);
+    g_signal_handlers_disconnect_by_func(open, reinterpret_cast<gpointer>(&popup_closed_cb),
+                                         nullptr);
     gtk_popover_popdown(GTK_POPOVER(open));
     gtk_widget_unparent(open);
 }
@@ -115,7 +115,8 @@ std::expected<void, std::string> popup_page_menu(port::NativeApp& native,
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     gtk_widget_set_halign(popover, GTK_ALIGN_START);
     gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
-    const GdkRectangle rect{static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), 1, 1};
+    const GdkRectangle rect{static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)),
+                            1, 1};
     gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
     g_signal_connect(popover, "closed", G_CALLBACK(popup_closed_cb), nullptr);
     g_object_set_data(G_OBJECT(window), kPopupKey, popover);

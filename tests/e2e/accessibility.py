@@ -231,6 +231,12 @@ class Accessible:
             raise HarnessError(f"{self.role} '{self.name}' has no position")
         return tuple(reply[0])
 
+    def checked(self) -> bool:
+        """Whether the widget shows a check mark (the state "checked")."""
+        reply = self._call(f"{ACCESSIBLE}.GetState")
+        low = reply[0][0] if reply and reply[0] else 0
+        return bool(low & (1 << 4))  # ATSPI_STATE_CHECKED
+
     def text(self) -> str:
         """What a text widget holds (its Text interface); "" when it has none."""
         reply = self._call("org.a11y.atspi.Text.GetText", "0", "-1")

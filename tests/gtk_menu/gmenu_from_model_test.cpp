@@ -137,6 +137,45 @@ TEST(GMenuFromModel, EntriesNotShownAndDisabledItems) {
     EXPECT_EQ(describe(bar), expected);
 }
 
+// A page's items: plain ones share one action told their key, a check item has an action
+// of its own (its state is the check mark), a disabled one none; an icon is attached.
+TEST(GMenuFromModel, PageItemsAndTheirShortcuts) {
+    const auto pixels = std::make_shared<const std::vector<std::uint8_t>>(
+        std::vector<std::uint8_t>{255, 0, 0, 255});
+    const KeyEquivalent ctrl_b = KeyEquivalent::make("b", Modifier::command).value();
+    const KeyEquivalent ctrl_k = KeyEquivalent::make("k", Modifier::command).value();
+    const std::vector<MenuItem> items = {
+        MenuItem{CustomItem{"p1", 41, "Buy_now", ctrl_b, true, std::nullopt, std::nullopt}},
+        MenuItem{CustomItem{"p2", 42, "Alerts", ctrl_k, true, true, std::nullopt}},
+        MenuItem{CustomItem{"p3", 43, "Off", std::nullopt, false, std::nullopt, std::nullopt}},
+        MenuItem{CustomItem{"p4", 44, "Chart", ctrl_b, true, std::nullopt, MenuIcon{1, 1, pixels}}},
+    };
+    const MenuBar bar{"bar", {MenuItem{make_submenu("Orders", items).value()}}};
+    EXPECT_EQ(describe(bar), (std::vector<std::string>{
+                                 "Orders >",
+                                 "  Buy__now -> app.page-item(41) [<Primary>b]",
+                                 "  Alerts -> app.page-check-42 [<Primary>k]",
+                                 "  Off",
+                                 "  Chart -> app.page-item(44) [<Primary>b]",
+                             }));
+    GObjectPtr<GMenu> menu = gmenu_from_model(bar);
+    GObjectPtr<GMenuModel> orders(
+        g_menu_model_get_item_link(G_MENU_MODEL(menu.get()), 0, G_MENU_LINK_SUBMENU));
+    GObjectPtr<GMenuModel> section(
+        g_menu_model_get_item_link(orders.get(), 0, G_MENU_LINK_SECTION));
+    GVariant* icon =
+        g_menu_model_get_item_attribute_value(section.get(), 3, G_MENU_ATTRIBUTE_ICON, nullptr);
+    EXPECT_NE(icon, nullptr);
+    if (icon != nullptr) g_variant_unref(icon);
+
+    // The first item with a key keeps it.
+    const std::vector<MenuShortcut> expected = {
+        {"<Primary>b", "page-item", "41"},
+        {"<Primary>k", "page-check-42", std::nullopt},
+    };
+    EXPECT_EQ(menu_shortcuts(bar), expected);
+}
+
 TEST(MenuShortcuts, OnePerKeyAndCommandInGtkSyntax) {
     const std::vector<MenuShortcut> expected = {
         {"<Primary>h", "hide"},         {"<Primary>q", "quit"},

@@ -147,19 +147,24 @@ std::optional<PredefinedCommand> parse_predefined_command(std::string_view name)
 // is one letter (either case: Shift is only ever a modifier) or digit.
 std::expected<KeyEquivalent, std::string> parse_accelerator(std::string_view text) {
     const auto bad = [&](std::string_view why) {
-        return std::unexpected("invalid accelerator \"" + std::string(text) + "\": " +
-                               std::string(why));
+        return std::unexpected("invalid accelerator \"" + std::string(text) +
+                               "\": " + std::string(why));
     };
     struct ModifierName {
         std::string_view name;
         Modifier modifier;
     };
     static constexpr ModifierName kModifiers[] = {
-        {"command", Modifier::command},   {"cmd", Modifier::command},
-        {"commandorcontrol", Modifier::command}, {"cmdorctrl", Modifier::command},
-        {"primary", Modifier::command},   {"option", Modifier::option},
-        {"alt", Modifier::option},        {"control", Modifier::control},
-        {"ctrl", Modifier::control},      {"shift", Modifier::shift},
+        {"command", Modifier::command},
+        {"cmd", Modifier::command},
+        {"commandorcontrol", Modifier::command},
+        {"cmdorctrl", Modifier::command},
+        {"primary", Modifier::command},
+        {"option", Modifier::option},
+        {"alt", Modifier::option},
+        {"control", Modifier::control},
+        {"ctrl", Modifier::control},
+        {"shift", Modifier::shift},
     };
     if (text.empty()) return bad("it is empty");
     if (text.size() > 64) return bad("it is too long");
@@ -303,7 +308,8 @@ PageMenuNodePtr PageMenus::make_default_menu() {
 std::expected<void, std::string> PageMenus::insert(const PageMenuNodePtr& menu,
                                                    std::span<const PageMenuNodePtr> items,
                                                    std::size_t position) {
-    if (!menu->has_items()) return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
+    if (!menu->has_items())
+        return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
     if (position > menu->items_.size()) {
         return std::unexpected("the position " + std::to_string(position) +
                                " is past the end of the menu, which has " +
@@ -318,8 +324,8 @@ std::expected<void, std::string> PageMenus::insert(const PageMenuNodePtr& menu,
             return std::unexpected("a submenu cannot be put inside itself");
         }
     }
-    menu->items_.insert(menu->items_.begin() + static_cast<std::ptrdiff_t>(position),
-                        items.begin(), items.end());
+    menu->items_.insert(menu->items_.begin() + static_cast<std::ptrdiff_t>(position), items.begin(),
+                        items.end());
     changed();
     return {};
 }
@@ -331,9 +337,11 @@ std::expected<void, std::string> PageMenus::append(const PageMenuNodePtr& menu,
 
 std::expected<void, std::string> PageMenus::remove(const PageMenuNodePtr& menu,
                                                    const PageMenuNode& item) {
-    if (!menu->has_items()) return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
-    const auto found = std::find_if(menu->items_.begin(), menu->items_.end(),
-                                    [&](const PageMenuNodePtr& entry) { return entry.get() == &item; });
+    if (!menu->has_items())
+        return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
+    const auto found =
+        std::find_if(menu->items_.begin(), menu->items_.end(),
+                     [&](const PageMenuNodePtr& entry) { return entry.get() == &item; });
     if (found == menu->items_.end()) return std::unexpected("the item is not in this menu");
     menu->items_.erase(found);
     changed();
@@ -342,7 +350,8 @@ std::expected<void, std::string> PageMenus::remove(const PageMenuNodePtr& menu,
 
 std::expected<PageMenuNodePtr, std::string> PageMenus::remove_at(const PageMenuNodePtr& menu,
                                                                  std::size_t position) {
-    if (!menu->has_items()) return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
+    if (!menu->has_items())
+        return std::unexpected(page_menu_kind_phrase(menu->kind()) + " has no items");
     if (position >= menu->items_.size()) {
         return std::unexpected("there is no item at position " + std::to_string(position) +
                                ": the menu has " + std::to_string(menu->items_.size()) + " items");
@@ -354,7 +363,8 @@ std::expected<PageMenuNodePtr, std::string> PageMenus::remove_at(const PageMenuN
 }
 
 std::expected<void, std::string> PageMenus::set_text(PageMenuNode& node, std::string text) {
-    if (!node.has_text()) return std::unexpected(page_menu_kind_phrase(node.kind()) + " has no text");
+    if (!node.has_text())
+        return std::unexpected(page_menu_kind_phrase(node.kind()) + " has no text");
     node.text_ = std::move(text);
     changed();
     return {};
@@ -362,7 +372,8 @@ std::expected<void, std::string> PageMenus::set_text(PageMenuNode& node, std::st
 
 std::expected<void, std::string> PageMenus::set_enabled(PageMenuNode& node, bool enabled) {
     if (!node.has_enabled()) {
-        return std::unexpected(page_menu_kind_phrase(node.kind()) + " cannot be enabled or disabled");
+        return std::unexpected(page_menu_kind_phrase(node.kind()) +
+                               " cannot be enabled or disabled");
     }
     node.enabled_ = enabled;
     changed();
@@ -370,16 +381,18 @@ std::expected<void, std::string> PageMenus::set_enabled(PageMenuNode& node, bool
 }
 
 std::expected<void, std::string> PageMenus::set_checked(PageMenuNode& node, bool checked) {
-    if (!node.has_checked()) return std::unexpected(page_menu_kind_phrase(node.kind()) + " has no check mark");
+    if (!node.has_checked())
+        return std::unexpected(page_menu_kind_phrase(node.kind()) + " has no check mark");
     node.checked_ = checked;
     changed();
     return {};
 }
 
-std::expected<void, std::string> PageMenus::set_accelerator(PageMenuNode& node,
-                                                            std::optional<KeyEquivalent> accelerator) {
+std::expected<void, std::string> PageMenus::set_accelerator(
+    PageMenuNode& node, std::optional<KeyEquivalent> accelerator) {
     if (!node.has_accelerator()) {
-        return std::unexpected(page_menu_kind_phrase(node.kind()) + " has no accelerator of its own");
+        return std::unexpected(page_menu_kind_phrase(node.kind()) +
+                               " has no accelerator of its own");
     }
     node.accelerator_ = accelerator;
     changed();
@@ -423,7 +436,8 @@ PageMenuSnapshot PageMenus::snapshot(const PageMenuNode& node) const {
         if (const MenuItem* standard = standard_item(standard_.entries, *node.predefined())) {
             if (const auto* item = std::get_if<StandardItem>(&standard->kind)) {
                 shot.accelerator = item->key_equivalent;
-                if (item->key_equivalent) shot.accelerator_text = accelerator_text(*item->key_equivalent);
+                if (item->key_equivalent)
+                    shot.accelerator_text = accelerator_text(*item->key_equivalent);
             }
         }
     }
@@ -448,11 +462,12 @@ MenuBar PageMenus::menu_bar(const PageMenuNode& menu) const {
             case PageMenuKind::separator:
                 return MenuItem{SeparatorItem{model_id(node)}};
             case PageMenuKind::predefined: {
-                const PredefinedCommand command = node.predefined().value_or(PredefinedCommand::about);
+                const PredefinedCommand command =
+                    node.predefined().value_or(PredefinedCommand::about);
                 const MenuItem* standard = standard_item(standard_.entries, command);
                 if (command == PredefinedCommand::about) {
-                    const auto* about = standard != nullptr ? std::get_if<AboutItem>(&standard->kind)
-                                                            : nullptr;
+                    const auto* about =
+                        standard != nullptr ? std::get_if<AboutItem>(&standard->kind) : nullptr;
                     return MenuItem{AboutItem{model_id(node), label,
                                               about != nullptr ? about->about : std::nullopt,
                                               node.enabled()}};
@@ -464,16 +479,15 @@ MenuBar PageMenus::menu_bar(const PageMenuNode& menu) const {
                     standard != nullptr ? std::get_if<StandardItem>(&standard->kind) : nullptr;
                 return MenuItem{StandardItem{
                     model_id(node), label, item != nullptr ? item->key_equivalent : std::nullopt,
-                    command_entry(command).action.value_or(MenuAction::terminate),
-                    node.enabled()}};
+                    command_entry(command).action.value_or(MenuAction::terminate), node.enabled()}};
             }
             case PageMenuKind::item:
             case PageMenuKind::check:
             case PageMenuKind::icon:
                 break;
         }
-        CustomItem item{model_id(node), node.key(), label, node.accelerator(), node.enabled(),
-                        std::nullopt, std::nullopt};
+        CustomItem item{model_id(node), node.key(),   label,       node.accelerator(),
+                        node.enabled(), std::nullopt, std::nullopt};
         if (node.has_checked()) item.checked = node.checked();
         if (node.icon()) item.icon = menu_icon(node.icon());
         return MenuItem{std::move(item)};

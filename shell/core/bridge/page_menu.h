@@ -142,14 +142,14 @@ struct PageMenuSnapshot {
 // What a new object is made with. Fields a kind does not have are ignored.
 struct PageMenuOptions {
     PageMenuKind kind = PageMenuKind::item;
-    std::optional<std::string> id;  // generated when absent
-    std::string text;
+    std::optional<std::string> id{};  // generated when absent
+    std::string text{};
     bool enabled = true;
     bool checked = false;
-    std::optional<KeyEquivalent> accelerator;
-    std::shared_ptr<const Image> icon;
-    std::optional<PredefinedCommand> predefined;  // required for `predefined`
-    std::vector<PageMenuNodePtr> items;           // for menu and submenu
+    std::optional<KeyEquivalent> accelerator{};
+    std::shared_ptr<const Image> icon{};
+    std::optional<PredefinedCommand> predefined{};  // required for `predefined`
+    std::vector<PageMenuNodePtr> items{};           // for menu and submenu
 };
 
 class PageMenus {
@@ -172,8 +172,8 @@ public:
                                                           std::span<const PageMenuNodePtr> items);
     [[nodiscard]] std::expected<void, std::string> remove(const PageMenuNodePtr& menu,
                                                           const PageMenuNode& item);
-    [[nodiscard]] std::expected<PageMenuNodePtr, std::string> remove_at(
-        const PageMenuNodePtr& menu, std::size_t position);
+    [[nodiscard]] std::expected<PageMenuNodePtr, std::string> remove_at(const PageMenuNodePtr& menu,
+                                                                        std::size_t position);
     [[nodiscard]] std::expected<void, std::string> set_text(PageMenuNode& node, std::string text);
     [[nodiscard]] std::expected<void, std::string> set_enabled(PageMenuNode& node, bool enabled);
     [[nodiscard]] std::expected<void, std::string> set_checked(PageMenuNode& node, bool checked);

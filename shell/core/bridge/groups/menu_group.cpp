@@ -23,7 +23,7 @@ std::string invalid(const Call& call, std::string_view name, std::string_view ex
 }
 
 std::expected<std::optional<Json>, std::string> optional_argument(const Call& call,
-                                                                 std::string_view name) {
+                                                                  std::string_view name) {
     auto value = any_argument(call, name);
     if (!value) return std::unexpected(value.error());
     if (value->is_null()) return std::optional<Json>();
@@ -35,7 +35,8 @@ std::expected<bool, std::string> bool_argument(const Call& call, std::string_vie
     auto value = optional_argument(call, name);
     if (!value) return std::unexpected(value.error());
     if (!*value && fallback) return *fallback;
-    if (!*value || !(*value)->is_boolean()) return std::unexpected(invalid(call, name, "true or false"));
+    if (!*value || !(*value)->is_boolean())
+        return std::unexpected(invalid(call, name, "true or false"));
     return (*value)->get<bool>();
 }
 
@@ -68,10 +69,13 @@ public:
         auto id = id_of(call, name, value);
         if (!id) return std::unexpected(id.error());
         const std::optional<ResourceKind> kind = resources_.kind_of(*id);
-        if (!kind) return std::unexpected("there is no resource with the identifier " + std::to_string(*id));
+        if (!kind)
+            return std::unexpected("there is no resource with the identifier " +
+                                   std::to_string(*id));
         if (*kind != ResourceKind::menu && *kind != ResourceKind::menu_item) {
-            return std::unexpected("the resource " + std::to_string(*id) + " is a " +
-                                   std::string(resource_kind_name(*kind)) +
+            const std::string_view name = resource_kind_name(*kind);
+            return std::unexpected("the resource " + std::to_string(*id) + " is " +
+                                   (name.front() == 'i' ? "an " : "a ") + std::string(name) +
                                    ", not a menu or menu item");
         }
         auto found = resources_.get(*id, *kind);
@@ -87,8 +91,8 @@ public:
     std::expected<PageMenuNodePtr, std::string> container(const Call& call, std::string_view name) {
         auto node = object(call, name);
         if (node && !(*node)->has_items()) {
-            return std::unexpected(invalid(call, name, "a menu or submenu, not " +
-                                                           std::string(an(**node))));
+            return std::unexpected(
+                invalid(call, name, "a menu or submenu, not " + std::string(an(**node))));
         }
         return node;
     }
@@ -199,7 +203,8 @@ std::expected<PageMenuOptions, std::string> new_options(const Call& call, MenuSt
     auto command = optional_text_argument(call, "command");
     if (!command) return std::unexpected(command.error());
     if (options.kind == PageMenuKind::predefined) {
-        if (!*command) return std::unexpected(invalid(call, "command", "a predefined command's name"));
+        if (!*command)
+            return std::unexpected(invalid(call, "command", "a predefined command's name"));
         options.predefined = parse_predefined_command(**command);
         if (!options.predefined) {
             return std::unexpected(invalid(
@@ -333,56 +338,63 @@ OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus
         if (!node.has_text()) return std::unexpected(MenuState::an(node) + " has no text");
         return node.text();
     });
-    group["set_text"] = on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-        auto text = text_argument(call, "text");
-        if (!text) return std::unexpected(text.error());
-        return done(s.menus().set_text(node, std::move(*text)));
-    });
-    group["is_enabled"] = on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
-        if (!node.has_enabled()) {
-            return std::unexpected(MenuState::an(node) + " is neither enabled nor disabled");
-        }
-        return node.enabled();
-    });
-    group["set_enabled"] = on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-        auto enabled = bool_argument(call, "enabled");
-        if (!enabled) return std::unexpected(enabled.error());
-        return done(s.menus().set_enabled(node, *enabled));
-    });
-    group["is_checked"] = on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
-        if (!node.has_checked()) return std::unexpected(MenuState::an(node) + " has no check mark");
-        return node.checked();
-    });
-    group["set_checked"] = on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-        auto checked = bool_argument(call, "checked");
-        if (!checked) return std::unexpected(checked.error());
-        return done(s.menus().set_checked(node, *checked));
-    });
-    group["set_accelerator"] = on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-        auto text = optional_text_argument(call, "accelerator");
-        if (!text) return std::unexpected(text.error());
-        std::optional<KeyEquivalent> key;
-        if (*text) {
-            auto parsed = parse_accelerator(**text);
-            if (!parsed) return std::unexpected(parsed.error());
-            key = *parsed;
-        }
-        return done(s.menus().set_accelerator(node, key));
-    });
-    group["set_icon"] = on_object(state, [&resources](const Call& call, MenuState& s,
-                                                      PageMenuNode& node) -> Answer {
-        auto value = optional_argument(call, "icon");
-        if (!value) return std::unexpected(value.error());
-        std::shared_ptr<const Image> image;
-        if (*value) {
-            auto rid = id_of(call, "icon", **value);
-            if (!rid) return std::unexpected(rid.error());
-            auto found = resources.get(*rid, ResourceKind::image);
-            if (!found) return std::unexpected(found.error());
-            image = std::static_pointer_cast<const Image>(*found);
-        }
-        return done(s.menus().set_icon(node, std::move(image)));
-    });
+    group["set_text"] =
+        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
+            auto text = text_argument(call, "text");
+            if (!text) return std::unexpected(text.error());
+            return done(s.menus().set_text(node, std::move(*text)));
+        });
+    group["is_enabled"] =
+        on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
+            if (!node.has_enabled()) {
+                return std::unexpected(MenuState::an(node) + " is neither enabled nor disabled");
+            }
+            return node.enabled();
+        });
+    group["set_enabled"] =
+        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
+            auto enabled = bool_argument(call, "enabled");
+            if (!enabled) return std::unexpected(enabled.error());
+            return done(s.menus().set_enabled(node, *enabled));
+        });
+    group["is_checked"] =
+        on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
+            if (!node.has_checked())
+                return std::unexpected(MenuState::an(node) + " has no check mark");
+            return node.checked();
+        });
+    group["set_checked"] =
+        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
+            auto checked = bool_argument(call, "checked");
+            if (!checked) return std::unexpected(checked.error());
+            return done(s.menus().set_checked(node, *checked));
+        });
+    group["set_accelerator"] =
+        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
+            auto text = optional_text_argument(call, "accelerator");
+            if (!text) return std::unexpected(text.error());
+            std::optional<KeyEquivalent> key;
+            if (*text) {
+                auto parsed = parse_accelerator(**text);
+                if (!parsed) return std::unexpected(parsed.error());
+                key = *parsed;
+            }
+            return done(s.menus().set_accelerator(node, key));
+        });
+    group["set_icon"] = on_object(
+        state, [&resources](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
+            auto value = optional_argument(call, "icon");
+            if (!value) return std::unexpected(value.error());
+            std::shared_ptr<const Image> image;
+            if (*value) {
+                auto rid = id_of(call, "icon", **value);
+                if (!rid) return std::unexpected(rid.error());
+                auto found = resources.get(*rid, ResourceKind::image);
+                if (!found) return std::unexpected(found.error());
+                image = std::static_pointer_cast<const Image>(*found);
+            }
+            return done(s.menus().set_icon(node, std::move(image)));
+        });
 
     // On Linux the application's menu bar is the one its window shows, so both put the
     // menu there.
@@ -410,10 +422,11 @@ OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus
             const Json& point = **at;
             const auto x = point.is_object() ? point.find("x") : point.end();
             const auto y = point.is_object() ? point.find("y") : point.end();
-            if (!point.is_object() || x == point.end() || y == point.end() ||
-                !x->is_number() || !y->is_number() || x->get<double>() < -1e9 ||
-                x->get<double>() > 1e9 || y->get<double>() < -1e9 || y->get<double>() > 1e9) {
-                return std::unexpected(invalid(call, "at", "{x, y} with numbers (physical pixels)"));
+            if (!point.is_object() || x == point.end() || y == point.end() || !x->is_number() ||
+                !y->is_number() || x->get<double>() < -1e9 || x->get<double>() > 1e9 ||
+                y->get<double>() < -1e9 || y->get<double>() > 1e9) {
+                return std::unexpected(
+                    invalid(call, "at", "{x, y} with numbers (physical pixels)"));
             }
             position = Point{static_cast<std::int64_t>(x->get<double>()),
                              static_cast<std::int64_t>(y->get<double>())};
@@ -425,10 +438,10 @@ OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus
     });
     // macOS's special Window and Help menus have no counterpart on Linux: a submenu is
     // accepted and nothing changes.
-    group["set_as_windows_menu_for_nsapp"] = answer_now(
-        [state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
-    group["set_as_help_menu_for_nsapp"] = answer_now(
-        [state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
+    group["set_as_windows_menu_for_nsapp"] =
+        answer_now([state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
+    group["set_as_help_menu_for_nsapp"] =
+        answer_now([state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
     return group;
 }
 
