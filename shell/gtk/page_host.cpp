@@ -7,7 +7,9 @@
 #include "fatal.h"
 #include "image_decoder.h"
 #include "launch_key.h"
+#include "menu_actions.h"
 #include "page_menu_view.h"
+#include "status_item.h"
 #include "window_queries.h"
 
 namespace tallowick::shell::gtk {
@@ -67,6 +69,15 @@ public:
     std::expected<bridge::Image, std::string> decode_image(
         const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
         return gtk::decode_image(info, data);
+    }
+    void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
+        gtk::create_status_item(model, std::move(done));
+    }
+    void perform_menu_action(MenuAction action) override {
+        const auto name = gaction_name(action);
+        if (!name || native_.application == nullptr) return;
+        g_action_group_activate_action(G_ACTION_GROUP(native_.application),
+                                       std::string(*name).c_str(), nullptr);
     }
     std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
         return show_page_menu_bar(native_, bar);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 
 #include "groups.h"
 #include "image.h"
@@ -488,10 +487,9 @@ TEST_F(OperationsTest, EncodedImagesReachTheDecoderOnlyAfterTheirHeaderIsChecked
     for (const Bytes& seen : host_.decoded) EXPECT_EQ(seen, png);
 }
 
-// Every operation granted to the trading pages runs, except in the groups this build
-// does not have yet, whose keys answer "Command <operation> not found".
+// Every operation granted to the trading pages runs: no granted key answers
+// "Command <operation> not found".
 TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
-    const std::set<std::string_view> not_yet = {"tray"};
     const ProductConfig config =
         build_product_config_from({.front_end_address = "https://trade.example/"}).value();
     FactsHost host;
@@ -513,7 +511,7 @@ TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
             const bool not_found =
                 body.find("Command " + std::string(operation.name) + " not found") !=
                 std::string::npos;
-            EXPECT_EQ(not_found, not_yet.contains(group.name)) << command << ": " << body;
+            EXPECT_FALSE(not_found) << command << ": " << body;
             EXPECT_EQ(body.find("not allowed by ACL"), std::string::npos) << command;
         }
     }

@@ -150,8 +150,8 @@ TEST_F(PageEnvironmentTest, RefusesWithTheFixedTexts) {
         {"application command", "save", kTrading, "main", "Command save not found"},
         {"application command from elsewhere", "save", "https://other.example", "main",
          "Command save not found"},
-        {"granted key the shell cannot run yet", "plugin:tray|new", kTrading, "main",
-         "Command new not found"},
+        {"granted key whose operation fails", "plugin:tray|new", kTrading, "main",
+         "status-bar items are not available on this platform"},
         {"bad arguments", "plugin:path|join", kTrading, "main",
          "invalid argument \"paths\" for path|join: expected an array of texts"},
     };

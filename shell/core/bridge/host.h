@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "image.h"
 #include "menu_model.h"
+#include "tray_icon.h"
 
 namespace tallowick::shell::bridge {
 
@@ -120,7 +122,20 @@ public:
         return std::unexpected(std::string(kUnavailable));
     }
 
+    // Shows a status-bar item (tray icon) for `model`, which outlives it, and answers
+    // through `done`, now or later (the desktop's item registry is another process): the
+    // item, or an error text saying why the desktop cannot show one.
+    using StatusItemDone =
+        std::function<void(std::expected<std::unique_ptr<StatusItem>, std::string>)>;
+    virtual void create_status_item(StatusItemModel /*model*/, StatusItemDone done) {
+        done(std::unexpected("status-bar items are " + std::string(kUnavailable)));
+    }
+
     // --- Menus that pages build (see page_menu.h) ----------------------------------------
+
+    // Carries out a standard menu command (chosen in a menu the port does not route
+    // itself, such as a tray icon's) as the menu bar's item would.
+    virtual void perform_menu_action(MenuAction /*action*/) {}
 
     // Shows `bar` as the application's menu bar, the one its windows show, in place of the
     // one shown now: its entries, their commands and their keyboard shortcuts. Choosing a

@@ -58,6 +58,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
     menus_.set_activation_handler([this](const PageMenuNode& item) {
         events_.emit(kMenuItemActivated, Json{{"id", item.id()}});
     });
+    bridge_.add_group("tray", tray_group(host, resources_, events_, menus_,
+                                         {config.product_name, config.identifier}));
 }
 
 void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const Caller& caller,

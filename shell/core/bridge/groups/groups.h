@@ -63,6 +63,24 @@ void add_window_queries(OperationGroup& group, Host& host);
 // set_as_help_menu_for_nsapp. Menus and items live in `resources`; images for icons too.
 [[nodiscard]] OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus);
 
+// What a tray icon shows when the page leaves it out.
+struct TrayDefaults {
+    std::string title;      // the application's name
+    std::string icon_name;  // the application's icon in the desktop's icon theme
+};
+
+// Events that tray icons raise, for every page that listens.
+inline constexpr std::string_view kTrayIconClicked = "tray-icon-clicked";
+inline constexpr std::string_view kTrayIconScrolled = "tray-icon-scrolled";
+inline constexpr std::string_view kTrayMenuItemActivated = "tray-menu-item-activated";
+
+// new, get_by_id, remove_by_id and the setters (set_icon, set_icon_as_template, set_menu,
+// set_show_menu_on_left_click, set_temp_dir_path, set_title, set_tooltip, set_visible).
+// Tray icons live in `resources`; the port shows them (Host::create_status_item). A tray
+// icon's menu is a page menu from `menus`, shown again after every change to it.
+[[nodiscard]] OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events,
+                                        PageMenus& menus, TrayDefaults defaults);
+
 // Answers' shapes, shared by the groups: {x, y}, {width, height}, and a monitor record
 // {name, position, size, workArea: {position, size}, scaleFactor}.
 [[nodiscard]] Json point_json(const Point& point);
