@@ -17,8 +17,8 @@ void use(const BridgeMessage& message) {
     if (const Json* json = std::get_if<Json>(&message.payload)) {
         static_cast<void>(json->dump(-1, ' ', false, Json::error_handler_t::replace));
     }
-    static_cast<void>(channel_reply_script(message.callback, message.error,
-                                           Reply::failure(message.command)));
+    static_cast<void>(
+        channel_reply_script(message.callback, message.error, Reply::failure(message.command)));
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // empty line are headers ("name: value"), the rest is the body.
     const std::size_t first = input.find('\n');
     const std::string_view uri = input.substr(0, first);
-    std::string_view rest = first == std::string_view::npos ? std::string_view() : input.substr(first + 1);
+    std::string_view rest =
+        first == std::string_view::npos ? std::string_view() : input.substr(first + 1);
     Headers headers;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -39,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty()) break;
         const std::size_t colon = line.find(':');
-        headers.emplace_back(std::string(line.substr(0, colon)),
-                             colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1)));
+        headers.emplace_back(
+            std::string(line.substr(0, colon)),
+            colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1)));
     }
     const SchemeRequest request{"POST", uri, std::move(headers), rest};
     static_cast<void>(scheme_request_launch_key(request));

@@ -1,6 +1,6 @@
 // Z85: decoding never fails on its own output, and what decodes encodes back to itself.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string_view>

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs what is needed, then checks everything (this is what CI runs):
-#   1. the build, with compiler warnings as errors, and the whole test suite;
+#   0. the sources' formatting (scripts/format.sh);
+#   1. the build, with compiler warnings as errors, and the whole test suite (the tree of
+#      stage 2 builds in the background meanwhile);
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
 #   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), two
@@ -8,6 +10,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+
+echo "== 0. Formatting"
+./scripts/format.sh
 
 echo "== 1. Build (warnings are errors) and every test"
 # Through the compiler cache, the end-to-end tests' own builds of the program (beside
@@ -21,10 +26,22 @@ cmake -S . -B build -G Ninja -DTALLOWICK_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cmake --build build
-ctest --test-dir build --output-on-failure
+# The checking tree of stage 2 builds meanwhile, at the lowest priority: the end-to-end
+# tests mostly wait for windows and pages, and leave the processors idle.
+nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 &
+check_tree=$!
+tests=0
+ctest --test-dir build -j2 --output-on-failure || tests=$?
+checking=0
+wait $check_tree || checking=$?
+[ $tests -eq 0 ] || exit $tests
 
 echo "== 2. Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
-./scripts/fuzz.sh --build-tree
+if [ $checking -ne 0 ]; then
+  cat build/check-tree.log
+  echo "building the checking tree failed (build/check-tree.log)" >&2
+  exit 1
+fi
 # Each test program once, whole: a sanitized process per case would cost minutes.
 python3 scripts/run_unit_binaries.py build-check --jobs 2
 

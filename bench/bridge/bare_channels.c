@@ -16,7 +16,8 @@ static void scheme_cb(WebKitURISchemeRequest* request, gpointer data) {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (body) {
         char buffer[4096];
-        while (g_input_stream_read(body, buffer, sizeof buffer, NULL, NULL) > 0) {}
+        while (g_input_stream_read(body, buffer, sizeof buffer, NULL, NULL) > 0) {
+        }
         g_object_unref(body);
     }
     GInputStream* stream = g_memory_input_stream_new_from_data(kAnswer, sizeof kAnswer - 1, NULL);

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     }
 
     GtkWidget* window = gtk_window_new();
-    GtkWidget* web_view = GTK_WIDGET(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, NULL));
+    GtkWidget* web_view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, NULL));
     gtk_widget_set_size_request(web_view, 1200, 800);
     gtk_window_set_child(GTK_WINDOW(window), web_view);
     g_signal_connect_after(window, "map", G_CALLBACK(release_size_request), web_view);

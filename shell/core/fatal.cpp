@@ -35,7 +35,8 @@ void write_to_stderr(std::string_view text) noexcept {
 // Relative to the source tree. A build that compiles from a build directory inside the
 // tree with relative paths (as compiler caches do) names files "../<path>".
 [[nodiscard]] std::string_view shown_file_name(std::string_view file) {
-    if (!kSourceRoot.empty() && file.starts_with(kSourceRoot)) file.remove_prefix(kSourceRoot.size());
+    if (!kSourceRoot.empty() && file.starts_with(kSourceRoot))
+        file.remove_prefix(kSourceRoot.size());
     while (file.starts_with("../")) file.remove_prefix(3);
     return file;
 }

@@ -36,8 +36,7 @@ void set_current_thread_name(std::string_view name);
 
 // For the top of a system callback, which cannot pass a fatal error up: writes a second
 // report saying so, then aborts the process.
-[[noreturn]] void abort_in_callback(std::string_view callback_name,
-                                    std::source_location where);
+[[noreturn]] void abort_in_callback(std::string_view callback_name, std::source_location where);
 
 // Runs `body` as the body of the system callback `callback_name` (a GLib signal handler,
 // for instance). A fatal error or any other exception ends in `abort_in_callback`; nothing

@@ -11,8 +11,8 @@ void create_declared_windows(App& app) {
     for (const WindowDescription& window : app.config().windows) {
         auto address = url::parse(window.address);
         if (!address) {
-            fatal("cannot parse the address of window '" + window.label + "': " +
-                  address.error().message);
+            fatal("cannot parse the address of window '" + window.label +
+                  "': " + address.error().message);
         }
         auto built = WindowBuilder(app, window.label, NetworkAddress{std::move(*address)})
                          .title(window.title)

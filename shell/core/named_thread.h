@@ -12,7 +12,7 @@
 namespace tallowick::shell {
 
 struct ThreadOptions {
-    std::string name;        // shown in the thread's fatal-error reports
+    std::string name;  // shown in the thread's fatal-error reports
     std::size_t stack_bytes;
 };
 
@@ -23,8 +23,8 @@ struct ThreadError {
 };
 
 enum class ThreadEnd {
-    finished,      // the body returned
-    failed,        // the body ended in a fatal error (its report is already written)
+    finished,  // the body returned
+    failed,    // the body ended in a fatal error (its report is already written)
 };
 
 // Starts `body` on a new thread made as `options` says, and waits for it to end. A fatal

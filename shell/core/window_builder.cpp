@@ -58,7 +58,8 @@ std::expected<WindowHandles, ShellError> WindowBuilder::build() {
         return std::unexpected(ShellError{"window '" + options_.label + "' has an empty size"});
     }
     if (app_.has_window(options_.label)) {
-        return std::unexpected(ShellError{"a window labelled '" + options_.label + "' already exists"});
+        return std::unexpected(
+            ShellError{"a window labelled '" + options_.label + "' already exists"});
     }
     std::string label = options_.label;
     if (auto created = port::create_window_impl(app_, std::move(options_)); !created) {

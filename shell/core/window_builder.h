@@ -30,14 +30,14 @@ struct LogicalSize {
 };
 
 struct TitleBarStyle {
-    bool transparent = false;        // the window background shows through the title bar
-    bool title_hidden = false;       // the title text is not drawn (the window keeps it)
-    bool full_size_content = true;   // the content extends under the title bar
+    bool transparent = false;       // the window background shows through the title bar
+    bool title_hidden = false;      // the title text is not drawn (the window keeps it)
+    bool full_size_content = true;  // the content extends under the title bar
 };
 
 // Everything a port needs to create one window and its web view.
 struct WindowOptions {
-    std::string label;               // names both the window and its web view
+    std::string label;  // names both the window and its web view
     NetworkAddress start_address;
     std::string title;
     LogicalSize inner_size{800, 600};  // the content area, below the title bar

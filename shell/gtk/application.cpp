@@ -61,8 +61,8 @@ void activate_cb(GApplication* application, gpointer data) noexcept {
 
 std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, Launch& launch) {
     if (!g_application_id_is_valid(config.identifier.c_str())) {
-        return std::unexpected(ShellError{"\"" + config.identifier +
-                                          "\" is not a valid application identifier"});
+        return std::unexpected(
+            ShellError{"\"" + config.identifier + "\" is not a valid application identifier"});
     }
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {

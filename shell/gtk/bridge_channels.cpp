@@ -31,7 +31,8 @@ constexpr char kWebViewRecordKey[] = "tallowick-web-view-record";
 
 const WebViewRecord* record_of(WebKitWebView* web_view) {
     if (web_view == nullptr) return nullptr;
-    return static_cast<const WebViewRecord*>(g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
+    return static_cast<const WebViewRecord*>(
+        g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
 }
 
 std::string document_origin(const port::NativeApp& native, std::string_view label) {
@@ -112,15 +113,15 @@ void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
             return;
         }
         const std::optional<std::string> body = request_body(request);
-        const bridge::SchemeRequest call{webkit_uri_scheme_request_get_http_method(request),
-                                         webkit_uri_scheme_request_get_uri(request),
-                                         request_headers(request),
-                                         body ? std::string_view(*body) : std::string_view(),
-                                         !body.has_value()};
+        const bridge::SchemeRequest call{
+            webkit_uri_scheme_request_get_http_method(request),
+            webkit_uri_scheme_request_get_uri(request), request_headers(request),
+            body ? std::string_view(*body) : std::string_view(), !body.has_value()};
         SchemeRequestPtr held = hold(request);
         page_environment(*context.native, *context.config)
             .handle_scheme_request(
-                call, record->caller, document_origin(*context.native, record->caller.webview_label),
+                call, record->caller,
+                document_origin(*context.native, record->caller.webview_label),
                 [held](int status, const bridge::SchemeReply& reply) {
                     GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
                     finish(held.get(), status, reply.content_type, bytes, reply.headers);
@@ -153,13 +154,13 @@ void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data
         }
         // Answers go to whatever document the web view shows when they are ready.
         page_environment(native, *record.config)
-            .handle_channel_message(text, record.caller,
-                                    document_origin(native, record.caller.webview_label),
-                                    [&native, label = record.caller.webview_label](std::string script) {
-                                        if (native.page_host) {
-                                            native.page_host->evaluate_script(label, std::move(script));
-                                        }
-                                    });
+            .handle_channel_message(
+                text, record.caller, document_origin(native, record.caller.webview_label),
+                [&native, label = record.caller.webview_label](std::string script) {
+                    if (native.page_host) {
+                        native.page_host->evaluate_script(label, std::move(script));
+                    }
+                });
     });
 }
 
@@ -171,7 +172,8 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
         const auto address = url::parse(uri != nullptr ? uri : "");
         record.native->document_origins.insert_or_assign(record.caller.webview_label,
                                                          address ? address->origin() : "null");
-        page_environment(*record.native, *record.config).document_committed(record.caller.webview_label);
+        page_environment(*record.native, *record.config)
+            .document_committed(record.caller.webview_label);
     });
 }
 
@@ -212,9 +214,9 @@ void connect_page_environment(port::NativeApp& native, const ProductConfig& conf
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);
     for (const std::string& source : environment.scripts()) {
-        WebKitUserScript* script = webkit_user_script_new(
-            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }

@@ -22,7 +22,7 @@ struct DropState {
     unsigned generation = 0;  // a new drag makes pending reads stale
     bool paths_known = false;
     bool entered_raised = false;
-    bool dropped = false;     // the drop waits for the paths
+    bool dropped = false;  // the drop waits for the paths
     std::vector<std::string> paths;
     double enter_x = 0, enter_y = 0;
     double last_x = 0, last_y = 0;
@@ -61,7 +61,8 @@ void file_list_read_cb(GObject* source, GAsyncResult* result, gpointer data) noe
     std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
     guard_system_callback("read files", [&] {
         GErrorPtr error;
-        const GValue* value = gdk_drop_read_value_finish(GDK_DROP(source), result, GErrorOut(error));
+        const GValue* value =
+            gdk_drop_read_value_finish(GDK_DROP(source), result, GErrorOut(error));
         DropState& state = *pending->state;
         if (pending->generation != state.generation) return;  // a later drag
         state.paths.clear();

@@ -1,12 +1,12 @@
 #include "engine_requests.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "media_prompt.h"
-#include <memory>
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -17,7 +17,8 @@ namespace {
 // that asks before unloading is left, as if the user had said "Leave": with no question
 // shown, staying would make the link or reload the user asked for silently do nothing.
 gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) noexcept {
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    if (webkit_script_dialog_get_dialog_type(dialog) ==
+        WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
         webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     }
     return TRUE;
@@ -31,7 +32,7 @@ gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                gpointer) noexcept {
     g_warning("the web content process ended (%s); the page is not reloaded",
-              reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+              reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
               : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded"
                                                                    : "ended by the program");
 }

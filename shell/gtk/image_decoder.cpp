@@ -16,9 +16,11 @@ std::expected<bridge::Image, std::string> decode_image(const bridge::EncodedImag
                                (error ? error->message : "the data is damaged or cut short"));
     };
     GErrorPtr error;
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type.c_str(), GErrorOut(error)));
+    GObjectPtr<GdkPixbufLoader> loader(
+        gdk_pixbuf_loader_new_with_type(type.c_str(), GErrorOut(error)));
     if (!loader) return failed(error);
-    const bool written = gdk_pixbuf_loader_write(loader.get(), data.data(), data.size(), GErrorOut(error));
+    const bool written =
+        gdk_pixbuf_loader_write(loader.get(), data.data(), data.size(), GErrorOut(error));
     // Closed in every case, so that the loader lets go of what it holds.
     GErrorPtr close_error;
     const bool closed = gdk_pixbuf_loader_close(loader.get(), GErrorOut(close_error));

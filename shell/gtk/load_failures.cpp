@@ -65,8 +65,8 @@ void show_error_page(WebKitWebView* web_view, LoadFailures& state, const char* a
 }
 
 // Handled (TRUE) in every case: the engine's own error page never replaces a document.
-gboolean load_failed_cb(WebKitWebView* web_view, WebKitLoadEvent, char* failing_uri,
-                        GError* error, gpointer) noexcept {
+gboolean load_failed_cb(WebKitWebView* web_view, WebKitLoadEvent, char* failing_uri, GError* error,
+                        gpointer) noexcept {
     guard_system_callback("load-failed", [&] {
         LoadFailures& state = state_of(web_view);
         if (state.recovery.main_frame_load_failed(classify(error)) ==
@@ -79,7 +79,8 @@ gboolean load_failed_cb(WebKitWebView* web_view, WebKitLoadEvent, char* failing_
 
 void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) noexcept {
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    guard_system_callback("load-changed", [&] { state_of(web_view).recovery.document_committed(); });
+    guard_system_callback("load-changed",
+                          [&] { state_of(web_view).recovery.document_committed(); });
 }
 
 void network_available(WebKitWebView* web_view, bool available) {

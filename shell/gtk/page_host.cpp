@@ -106,9 +106,9 @@ bridge::Directories user_directories() {
     const std::string runtime = text_or_empty(g_get_user_runtime_dir());
     if (runtime != dirs.cache) dirs.runtime = runtime;
     const std::pair<const char*, GUserDirectory> user[] = {
-        {"Desktop", G_USER_DIRECTORY_DESKTOP},   {"Document", G_USER_DIRECTORY_DOCUMENTS},
-        {"Download", G_USER_DIRECTORY_DOWNLOAD}, {"Audio", G_USER_DIRECTORY_MUSIC},
-        {"Picture", G_USER_DIRECTORY_PICTURES},  {"Public", G_USER_DIRECTORY_PUBLIC_SHARE},
+        {"Desktop", G_USER_DIRECTORY_DESKTOP},    {"Document", G_USER_DIRECTORY_DOCUMENTS},
+        {"Download", G_USER_DIRECTORY_DOWNLOAD},  {"Audio", G_USER_DIRECTORY_MUSIC},
+        {"Picture", G_USER_DIRECTORY_PICTURES},   {"Public", G_USER_DIRECTORY_PUBLIC_SHARE},
         {"Template", G_USER_DIRECTORY_TEMPLATES}, {"Video", G_USER_DIRECTORY_VIDEOS},
     };
     for (const auto& [name, directory] : user) {

@@ -52,8 +52,8 @@ std::optional<engine::Point> surface_on_screen(GtkWidget* view) {
 #endif
 }
 
-void dispatch(GtkGestureClick* gesture, engine::ButtonPhase phase, int n_press, double x,
-              double y, SideButtonState& state) {
+void dispatch(GtkGestureClick* gesture, engine::ButtonPhase phase, int n_press, double x, double y,
+              SideButtonState& state) {
     auto* controller = GTK_EVENT_CONTROLLER(gesture);
     GtkWidget* view = gtk_event_controller_get_widget(controller);
     const auto button =
@@ -105,7 +105,8 @@ void pressed_cb(GtkGestureClick* gesture, int n_press, double x, double y, gpoin
     });
 }
 
-void released_cb(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) noexcept {
+void released_cb(GtkGestureClick* gesture, int n_press, double x, double y,
+                 gpointer data) noexcept {
     guard_system_callback("released", [&] {
         dispatch(gesture, engine::ButtonPhase::release, n_press, x, y,
                  *static_cast<SideButtonState*>(data));

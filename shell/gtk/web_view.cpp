@@ -23,9 +23,9 @@ namespace {
 void add_initialization_scripts(WebKitUserContentManager* content,
                                 const std::vector<std::string>& scripts) {
     for (const std::string& source : scripts) {
-        WebKitUserScript* script = webkit_user_script_new(
-            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
@@ -42,10 +42,9 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     WebKitWebContext* context = webkit_web_context_get_default();
     apply_preferred_languages(context);
     GObjectPtr<WebKitWebsitePolicies> policies(new_website_policies());
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                  "network-session", session,
-                                                  "user-content-manager", content.get(),
-                                                  "website-policies", policies.get(), nullptr));
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
+        "user-content-manager", content.get(), "website-policies", policies.get(), nullptr));
     gtk_widget_set_name(GTK_WIDGET(web_view), options.label.c_str());
     gtk_widget_set_hexpand(GTK_WIDGET(web_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);

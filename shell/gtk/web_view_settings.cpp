@@ -22,7 +22,8 @@ struct SettingRow {
 constexpr SettingRow kSettings[] = {
     {"pages run JavaScript", "enable-javascript", TRUE},
     {"media plays without a user gesture, sound included (with the autoplay website policy, "
-     "new_website_policies)", "media-playback-requires-user-gesture", FALSE},
+     "new_website_policies)",
+     "media-playback-requires-user-gesture", FALSE},
     {"Tab moves the focus to links too", "enable-tabs-to-links", TRUE},
     {"no back/forward swipe gestures", "enable-back-forward-navigation-gestures", FALSE},
     {"no developer tools: no inspector, no Inspect Element, no Ctrl+Shift+I / F12",
@@ -40,7 +41,8 @@ constexpr SettingRow kSettings[] = {
 // Engine features switched on where this engine offers them: picture-in-picture. A
 // feature this engine lacks is simply not there (WebKitGTK offers no picture-in-picture
 // window today).
-constexpr std::string_view kFeaturesOn[] = {"PictureInPictureAPIEnabled", "VideoPresentationModeAPIEnabled"};
+constexpr std::string_view kFeaturesOn[] = {"PictureInPictureAPIEnabled",
+                                            "VideoPresentationModeAPIEnabled"};
 
 struct FeatureListUnref {
     void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }

@@ -68,8 +68,8 @@ void install_title_bar_styles(NativeApp& native) {
 // The window is first sized around its content's size request, which is then released
 // so that the user can make the window smaller again.
 void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
-    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&release_size_request_cb),
-                                         content);
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(&release_size_request_cb), content);
     gtk_widget_set_size_request(GTK_WIDGET(content), -1, -1);
 }
 
@@ -100,8 +100,8 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
     gtk::refuse_toolkit_inspector(window);
 
     GtkWidget* web_view = gtk::create_web_view(native, app.config(), *session, options);
-    GtkWidget* content = attach_title_bar(window, create_title_bar(options.title_bar), web_view,
-                                          options.title_bar);
+    GtkWidget* content =
+        attach_title_bar(window, create_title_bar(options.title_bar), web_view, options.title_bar);
     gtk_window_set_child(window, content);
 
     gtk_widget_set_size_request(content, static_cast<int>(options.inner_size.width),

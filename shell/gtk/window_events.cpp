@@ -70,7 +70,7 @@ void active_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("notify::is-active", [&] {
         raise(events, gtk_window_is_active(events.window) ? bridge::kWindowFocused
-                                                           : bridge::kWindowBlurred);
+                                                          : bridge::kWindowBlurred);
     });
 }
 
@@ -78,7 +78,8 @@ void scale_factor_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("notify::scale-factor", [&] {
         raise(events, bridge::kWindowScaleFactorChanged,
-              {{"scaleFactor", static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))},
+              {{"scaleFactor",
+                static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))},
                {"size", physical_size(events.window)}});
     });
 }

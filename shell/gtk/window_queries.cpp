@@ -178,7 +178,8 @@ std::expected<bridge::Point, std::string> pointer_position() {
     unsigned int mask = 0;
     if (!XQueryPointer(xdisplay, gdk_x11_display_get_xrootwindow(display), &root, &child, &root_x,
                        &root_y, &window_x, &window_y, &mask)) {
-        return std::unexpected("the cursor position is not available: the pointer is on another screen");
+        return std::unexpected(
+            "the cursor position is not available: the pointer is on another screen");
     }
     return bridge::Point{root_x, root_y};
 }
@@ -235,9 +236,10 @@ void color_scheme_read_cb(GObject* source, GAsyncResult* result, gpointer data) 
 
 void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done) {
     // The application's own session-bus connection: none is opened for this.
-    GDBusConnection* bus = native.application != nullptr
-                               ? g_application_get_dbus_connection(G_APPLICATION(native.application))
-                               : nullptr;
+    GDBusConnection* bus =
+        native.application != nullptr
+            ? g_application_get_dbus_connection(G_APPLICATION(native.application))
+            : nullptr;
     if (bus == nullptr) {
         done(gtk_settings_theme());
         return;

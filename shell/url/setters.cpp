@@ -4,8 +4,8 @@
 // the URL keeps whatever the parser changed, as the standard's setters do.
 
 #include "percent_encoding.h"
-#include "utf8.h"
 #include "url_record.h"
+#include "utf8.h"
 
 namespace tallowick::url {
 

@@ -76,7 +76,8 @@ TEST_F(ShippedRules, DecideByOriginKeyAndWindowLabel) {
          "https://trade.tallowick.com/", ""},
         {"shell's built-in content", "plugin:app|name", "main", "main", "tallowick://localhost/",
          ""},
-        {"shell's call scheme", "plugin:app|name", "main", "main", "tallowick-bridge://localhost", ""},
+        {"shell's call scheme", "plugin:app|name", "main", "main", "tallowick-bridge://localhost",
+         ""},
     };
     for (const auto& c : cases) expect_decision(rules, c);
 }

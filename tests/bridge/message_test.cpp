@@ -13,8 +13,8 @@ SchemeRequest post(std::string_view uri, Headers headers, std::string_view body 
 
 Headers call_headers(std::string content_type = "application/json") {
     return {{"Content-Type", std::move(content_type)}, {"Tallowick-Callback", "17"},
-            {"tallowick-error", "4294967295"},        {"Tallowick-Launch-Key", "key"},
-            {"Origin", "https://trade.example"},      {"X-Extra", "yes"}};
+            {"tallowick-error", "4294967295"},         {"Tallowick-Launch-Key", "key"},
+            {"Origin", "https://trade.example"},       {"X-Extra", "yes"}};
 }
 
 TEST(SchemeRequest, DecodesCommandIdentifiersPayloadAndHeaders) {
@@ -32,9 +32,9 @@ TEST(SchemeRequest, DecodesCommandIdentifiersPayloadAndHeaders) {
 
 TEST(SchemeRequest, KeepsRawBytesAsTheyCame) {
     const std::string body("\x00\xff\x80 {", 5);
-    const auto message = decode_scheme_request(
-        post("tallowick-bridge://localhost/plugin%3Aimage%7Cfrom_bytes",
-             call_headers("application/octet-stream"), body));
+    const auto message =
+        decode_scheme_request(post("tallowick-bridge://localhost/plugin%3Aimage%7Cfrom_bytes",
+                                   call_headers("application/octet-stream"), body));
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(std::get<Bytes>(message->payload), Bytes({0x00, 0xff, 0x80, ' ', '{'}));
 }
@@ -60,7 +60,8 @@ TEST(SchemeRequest, RefusesWhatIsNotACall) {
         {"negative identifier", post("tallowick-bridge://localhost/x", negative_id)},
         {"JSON that does not parse", post("tallowick-bridge://localhost/x", call_headers(), "{")},
     };
-    for (const Case& c : cases) EXPECT_FALSE(decode_scheme_request(c.request).has_value()) << c.name;
+    for (const Case& c : cases)
+        EXPECT_FALSE(decode_scheme_request(c.request).has_value()) << c.name;
 }
 
 TEST(ChannelMessage, DecodesJsonAndRawPayloads) {
@@ -99,7 +100,8 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
          "not a byte"},
         {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","raw":true,"payload":{}})",
          "array of byte values"},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":[]})", "\"options\""},
+        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":[]})",
+         "\"options\""},
         {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":{"headers":{"a":1}}})",
          "header \"a\""},
     };

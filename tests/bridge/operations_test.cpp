@@ -29,12 +29,13 @@ public:
                 1};
     }
     std::expected<WindowFacts, std::string> window_facts(std::string_view label) override {
-        if (label != "main") return std::unexpected("there is no window \"" + std::string(label) + "\"");
+        if (label != "main")
+            return std::unexpected("there is no window \"" + std::string(label) + "\"");
         WindowFacts facts;
         facts.title = "Tallowick";
         facts.outer_position = position;
-        facts.inner_position = position ? std::expected<Point, std::string>(Point{2010, 146})
-                                        : position;
+        facts.inner_position =
+            position ? std::expected<Point, std::string>(Point{2010, 146}) : position;
         facts.outer_size = {1600, 1000};
         facts.inner_size = {1600, 920};
         facts.scale_factor = 2;
@@ -55,7 +56,8 @@ public:
     }
     std::vector<WebViewPlace> web_views() override { return {{"main", "main"}}; }
     std::expected<Rect, std::string> webview_bounds(std::string_view label) override {
-        if (label != "main") return std::unexpected("there is no web view \"" + std::string(label) + "\"");
+        if (label != "main")
+            return std::unexpected("there is no web view \"" + std::string(label) + "\"");
         return Rect{{0, 80}, {1600, 920}};
     }
     std::expected<Image, std::string> decode_image(const EncodedImageInfo& info,
@@ -84,18 +86,20 @@ protected:
     }
 
     // Runs "<group>|<operation>" from the window "main" with `payload` and `headers`.
-    Outcome call(std::string_view group, std::string_view operation, Payload payload = Json::object(),
-                 Headers headers = {}) {
+    Outcome call(std::string_view group, std::string_view operation,
+                 Payload payload = Json::object(), Headers headers = {}) {
         auto outcome = std::make_shared<Outcome>();
         BridgeMessage message;
         message.payload = std::move(payload);
         message.extra_headers = std::move(headers);
         const Caller caller{"main", "main"};
         Call c{group, operation, message, caller,
-               Responder([outcome](Reply reply) {
-                   outcome->answered = true;
-                   outcome->reply = std::move(reply);
-               }, [] {})};
+               Responder(
+                   [outcome](Reply reply) {
+                       outcome->answered = true;
+                       outcome->reply = std::move(reply);
+                   },
+                   [] {})};
         const auto& operations = groups_.at(std::string(group));
         const auto found = operations.find(operation);
         EXPECT_NE(found, operations.end()) << operation;
@@ -157,13 +161,17 @@ TEST_F(OperationsTest, WindowAndWebviewQueriesAnswerFromTheHostsFacts) {
         {"window", "is_resizable", {}, true},
         {"window", "is_always_on_top", {}, false},
         {"window", "is_visible", {}, true},
-        {"webview", "get_all_webviews", {}, Json::parse(R"([{"label":"main","windowLabel":"main"}])")},
+        {"webview",
+         "get_all_webviews",
+         {},
+         Json::parse(R"([{"label":"main","windowLabel":"main"}])")},
         {"webview", "webview_position", {}, {{"x", 0}, {"y", 80}}},
         {"webview", "webview_size", {{"label", "main"}}, {{"width", 1600}, {"height", 920}}},
         {"webview", "internal_toggle_devtools", {}, nullptr},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = call(c.group, c.operation, c.args.is_null() ? Json::object() : c.args);
+        const Outcome outcome =
+            call(c.group, c.operation, c.args.is_null() ? Json::object() : c.args);
         ASSERT_TRUE(outcome.answered) << c.operation;
         EXPECT_TRUE(outcome.reply.ok) << c.operation << ": " << error_of(outcome);
         EXPECT_EQ(json_of(outcome), c.expected) << c.operation << " " << c.args;
@@ -187,8 +195,10 @@ TEST_F(OperationsTest, WindowAndWebviewQueriesRefuseBadArgumentsClearly) {
          "invalid argument \"y\" for window|monitor_from_point: expected a number"},
         {"window", "monitor_from_point", Json{{"x", "1"}, {"y", 1}},
          "invalid argument \"x\" for window|monitor_from_point: expected a number"},
-        {"window", "outer_size", Bytes{1, 2}, "window|outer_size takes JSON arguments, not raw bytes"},
-        {"window", "inner_size", Json::array(), "window|inner_size takes an object of named arguments"},
+        {"window", "outer_size", Bytes{1, 2},
+         "window|outer_size takes JSON arguments, not raw bytes"},
+        {"window", "inner_size", Json::array(),
+         "window|inner_size takes an object of named arguments"},
         {"webview", "webview_size", Json{{"label", "side"}}, "there is no web view \"side\""},
     };
     for (const Case& c : cases) {
@@ -235,10 +245,9 @@ TEST(ImageSize, BoundsEveryPicture) {
         bool allowed;
     };
     const Case cases[] = {
-        {1, 1, true},          {16384, 4096, true},  {8192, 8192, true},
-        {0, 1, false},         {1, 0, false},        {16385, 1, false},
-        {1, 16385, false},     {16384, 4097, false}, {16384, 16384, false},
-        {1ull << 40, 1, false}, {~0ull, ~0ull, false},
+        {1, 1, true},          {16384, 4096, true},    {8192, 8192, true},    {0, 1, false},
+        {1, 0, false},         {16385, 1, false},      {1, 16385, false},     {16384, 4097, false},
+        {16384, 16384, false}, {1ull << 40, 1, false}, {~0ull, ~0ull, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(check_image_size(c.width, c.height).has_value(), c.allowed)
@@ -269,7 +278,9 @@ Bytes png_header(std::uint32_t width, std::uint32_t height) {
     return data;
 }
 
-Bytes le16(std::uint32_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes le16(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 Bytes le32(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
@@ -290,9 +301,10 @@ Bytes jpeg(std::uint32_t width, std::uint32_t height, bool with_frame = true) {
     Bytes data = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
     data.insert(data.end(), {0xFF, 0xFF, 0xDB, 0, 4, 0, 0});  // a fill byte, then a table
     if (with_frame) {
-        data.insert(data.end(), {0xFF, 0xC2, 0, 11, 8, static_cast<std::uint8_t>(height >> 8),
-                                 static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
-                                 static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
+        data.insert(data.end(),
+                    {0xFF, 0xC2, 0, 11, 8, static_cast<std::uint8_t>(height >> 8),
+                     static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
+                     static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
         data.insert(data.end(), {0xFF, 0xDA, 0, 2, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD9});
     } else {
         data.insert(data.end(), {0xFF, 0xDA, 0, 2});
@@ -302,8 +314,14 @@ Bytes jpeg(std::uint32_t width, std::uint32_t height, bool with_frame = true) {
 
 // An icon file with one icon whose directory entry says 16x16 and whose data is `icon`.
 Bytes ico_with(const Bytes& icon) {
-    return cat({{0, 0, 1, 0}, le16(1), {16, 16, 0, 0}, le16(1), le16(32), le32(icon.size()),
-                le32(22), icon});
+    return cat({{0, 0, 1, 0},
+                le16(1),
+                {16, 16, 0, 0},
+                le16(1),
+                le16(32),
+                le32(icon.size()),
+                le32(22),
+                icon});
 }
 
 TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
@@ -316,15 +334,34 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
     const Bytes dib_64 = cat({le32(40), le32(64), le32(128), Bytes(28)});
     const Case cases[] = {
         {"png", png_header(640, 480), EncodedImageInfo{ImageFormat::png, 640, 480}, ""},
-        {"png header cut short", [] { Bytes d = png_header(640, 480); d.resize(20); return d; }(),
+        {"png header cut short",
+         [] {
+             Bytes d = png_header(640, 480);
+             d.resize(20);
+             return d;
+         }(),
          std::nullopt, "the PNG image's header is cut short"},
-        {"png chunks cut short", [] { Bytes d = png_header(640, 480); d.resize(d.size() - 1); return d; }(),
+        {"png chunks cut short",
+         [] {
+             Bytes d = png_header(640, 480);
+             d.resize(d.size() - 1);
+             return d;
+         }(),
          std::nullopt, "the PNG image is cut short"},
-        {"png without an end chunk", [] { Bytes d = png_header(640, 480); d.resize(33); return d; }(),
+        {"png without an end chunk",
+         [] {
+             Bytes d = png_header(640, 480);
+             d.resize(33);
+             return d;
+         }(),
          std::nullopt, "the PNG image is cut short"},
         {"png without IHDR first",
-         [] { Bytes d = png_header(1, 1); d[12] = 'X'; return d; }(), std::nullopt,
-         "the PNG image does not start with its header chunk"},
+         [] {
+             Bytes d = png_header(1, 1);
+             d[12] = 'X';
+             return d;
+         }(),
+         std::nullopt, "the PNG image does not start with its header chunk"},
         {"png too wide", png_header(20000, 1), std::nullopt,
          "the image is too large: 20000x1 pixels (at most 16384 a side)"},
         {"png too many pixels", png_header(16384, 16384), std::nullopt,
@@ -334,24 +371,60 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         {"gif", cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(300), le16(200), {0, 0, 0}, {0x3B}}),
          EncodedImageInfo{ImageFormat::gif, 300, 200}, ""},
         {"gif without its trailer",
-         cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(3), le16(2), {0, 0, 0},
-              {0x2C}, le16(0), le16(0), le16(3), le16(2), {0, 2, 1, 0, 0}}),
+         cat({{'G', 'I', 'F', '8', '9', 'a'},
+              le16(3),
+              le16(2),
+              {0, 0, 0},
+              {0x2C},
+              le16(0),
+              le16(0),
+              le16(3),
+              le16(2),
+              {0, 2, 1, 0, 0}}),
          std::nullopt, "the GIF image is cut short"},
-        {"gif cut short", {'G', 'I', 'F', '8', '7', 'a', 1}, std::nullopt,
+        {"gif cut short",
+         {'G', 'I', 'F', '8', '7', 'a', 1},
+         std::nullopt,
          "the GIF image's header is cut short"},
         {"gif frame larger than its screen",
-         cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(10), le16(10), {0x80, 0, 0}, Bytes(6),
+         cat({{'G', 'I', 'F', '8', '9', 'a'},
+              le16(10),
+              le16(10),
+              {0x80, 0, 0},
+              Bytes(6),
               {0x21, 0xF9, 4, 0, 0, 0, 0, 0},  // a graphic control extension
-              {0x2C}, le16(5), le16(0), le16(40000), le16(3), {0, 2, 1, 0, 0}, {0x3B}}),
+              {0x2C},
+              le16(5),
+              le16(0),
+              le16(40000),
+              le16(3),
+              {0, 2, 1, 0, 0},
+              {0x3B}}),
          std::nullopt, "the image is too large: 40005x10 pixels (at most 16384 a side)"},
         {"gif frames inside their screen",
-         cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(10), le16(10), {0, 0, 0},
-              {0x2C}, le16(2), le16(3), le16(8), le16(7), {0, 2, 1, 0, 0},
-              {0x2C}, le16(0), le16(0), le16(4), le16(4), {0x81}, Bytes(12), {2, 0}, {0x3B}}),
+         cat({{'G', 'I', 'F', '8', '9', 'a'},
+              le16(10),
+              le16(10),
+              {0, 0, 0},
+              {0x2C},
+              le16(2),
+              le16(3),
+              le16(8),
+              le16(7),
+              {0, 2, 1, 0, 0},
+              {0x2C},
+              le16(0),
+              le16(0),
+              le16(4),
+              le16(4),
+              {0x81},
+              Bytes(12),
+              {2, 0},
+              {0x3B}}),
          EncodedImageInfo{ImageFormat::gif, 10, 10}, ""},
-        {"gif with an unknown block", cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(1), le16(1),
-                                           {0, 0, 0}, {0x99}}),
-         std::nullopt, "the GIF image's blocks are malformed"},
+        {"gif with an unknown block",
+         cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(1), le16(1), {0, 0, 0}, {0x99}}), std::nullopt,
+         "the GIF image's blocks are malformed"},
         {"bmp", bmp_header(40, 33, 17), EncodedImageInfo{ImageFormat::bmp, 33, 17}, ""},
         {"bmp top-down", bmp_header(124, 33, -17), EncodedImageInfo{ImageFormat::bmp, 33, 17}, ""},
         {"bmp core header", bmp_header(12, 9, 4), EncodedImageInfo{ImageFormat::bmp, 9, 4}, ""},
@@ -360,10 +433,21 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         {"jpeg", jpeg(1024, 768), EncodedImageInfo{ImageFormat::jpeg, 1024, 768}, ""},
         {"jpeg largest", jpeg(65535, 65535), std::nullopt,
          "the image is too large: 65535x65535 pixels (at most 16384 a side)"},
-        {"jpeg without frame", jpeg(1, 1, false), std::nullopt, "the JPEG image has no frame header"},
-        {"jpeg cut short", [] { Bytes d = jpeg(10, 10); d.resize(26); return d; }(), std::nullopt,
-         "the JPEG image's header is cut short"},
-        {"jpeg without its end", [] { Bytes d = jpeg(10, 10); d.resize(d.size() - 2); return d; }(),
+        {"jpeg without frame", jpeg(1, 1, false), std::nullopt,
+         "the JPEG image has no frame header"},
+        {"jpeg cut short",
+         [] {
+             Bytes d = jpeg(10, 10);
+             d.resize(26);
+             return d;
+         }(),
+         std::nullopt, "the JPEG image's header is cut short"},
+        {"jpeg without its end",
+         [] {
+             Bytes d = jpeg(10, 10);
+             d.resize(d.size() - 2);
+             return d;
+         }(),
          std::nullopt, "the JPEG image is cut short"},
         {"ico with dib", ico_with(dib_64), EncodedImageInfo{ImageFormat::ico, 64, 64}, ""},
         {"ico with png larger than its entry", ico_with(png_header(300, 200)),
@@ -375,9 +459,13 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
          std::nullopt, "the ICO image's header is cut short"},
         {"ico with no icons", cat({{0, 0, 1, 0}, le16(0)}), std::nullopt,
          "the ICO image holds no icons"},
-        {"unknown", {'I', 'I', '*', 0, 8, 0, 0, 0}, std::nullopt,
+        {"unknown",
+         {'I', 'I', '*', 0, 8, 0, 0, 0},
+         std::nullopt,
          "unsupported image format: the shell reads PNG, JPEG, GIF, BMP and ICO images"},
-        {"empty", {}, std::nullopt,
+        {"empty",
+         {},
+         std::nullopt,
          "unsupported image format: the shell reads PNG, JPEG, GIF, BMP and ICO images"},
     };
     for (const Case& c : cases) {
@@ -424,36 +512,77 @@ TEST_F(OperationsTest, ImagesRefuseBadInputAndKeepNothing) {
         std::string error;
     };
     const Case cases[] = {
-        {"short pixels", "new", Json{{"rgba", {1, 2, 3}}, {"width", 1u}, {"height", 1u}}, {},
+        {"short pixels",
+         "new",
+         Json{{"rgba", {1, 2, 3}}, {"width", 1u}, {"height", 1u}},
+         {},
          "the RGBA data has 3 bytes; a 1x1 image needs 4"},
-        {"not bytes", "new", Json{{"rgba", {1, 256, 3, 4}}, {"width", 1u}, {"height", 1u}}, {},
+        {"not bytes",
+         "new",
+         Json{{"rgba", {1, 256, 3, 4}}, {"width", 1u}, {"height", 1u}},
+         {},
          "invalid argument \"rgba\" for image|new: expected an array of bytes (0-255)"},
-        {"absurd size before the pixels are read", "new",
-         Json{{"rgba", "x"}, {"width", 100000u}, {"height", 1u}}, {},
+        {"absurd size before the pixels are read",
+         "new",
+         Json{{"rgba", "x"}, {"width", 100000u}, {"height", 1u}},
+         {},
          "the image is too large: 100000x1 pixels (at most 16384 a side)"},
-        {"no width", "new", Json{{"rgba", {1, 2, 3, 4}}, {"height", 1u}}, {},
+        {"no width",
+         "new",
+         Json{{"rgba", {1, 2, 3, 4}}, {"height", 1u}},
+         {},
          "invalid argument \"width\" for image|new: expected an unsigned 32-bit integer"},
-        {"raw without size headers", "new", Bytes(4), {},
+        {"raw without size headers",
+         "new",
+         Bytes(4),
+         {},
          "image|new: expected the header Image-Width with a whole number (raw RGBA pixels need "
          "their size)"},
-        {"raw with a bad size header", "new", Bytes(4), {{"Image-Width", "1"}, {"Image-Height", "-1"}},
+        {"raw with a bad size header",
+         "new",
+         Bytes(4),
+         {{"Image-Width", "1"}, {"Image-Height", "-1"}},
          "image|new: expected the header Image-Height with a whole number (raw RGBA pixels need "
          "their size)"},
-        {"raw of the wrong length", "new", Bytes(5), {{"Image-Width", "1"}, {"Image-Height", "1"}},
+        {"raw of the wrong length",
+         "new",
+         Bytes(5),
+         {{"Image-Width", "1"}, {"Image-Height", "1"}},
          "the RGBA data has 5 bytes; a 1x1 image needs 4"},
-        {"unknown format", "from_bytes", Bytes{'h', 'e', 'l', 'l', 'o'}, {},
+        {"unknown format",
+         "from_bytes",
+         Bytes{'h', 'e', 'l', 'l', 'o'},
+         {},
          "unsupported image format: the shell reads PNG, JPEG, GIF, BMP and ICO images"},
-        {"absurd png", "from_bytes", png_header(16384, 16385), {},
+        {"absurd png",
+         "from_bytes",
+         png_header(16384, 16385),
+         {},
          "the image is too large: 16384x16385 pixels (at most 16384 a side)"},
-        {"bytes not an array", "from_bytes", Json{{"bytes", "png"}}, {},
+        {"bytes not an array",
+         "from_bytes",
+         Json{{"bytes", "png"}},
+         {},
          "invalid argument \"bytes\" for image|from_bytes: expected an array of bytes"},
-        {"relative path", "from_path", Json{{"path", "icon.png"}}, {},
+        {"relative path",
+         "from_path",
+         Json{{"path", "icon.png"}},
+         {},
          "image|from_path needs an absolute path, not \"icon.png\""},
-        {"missing file", "from_path", Json{{"path", "/nonexistent/icon.png"}}, {},
+        {"missing file",
+         "from_path",
+         Json{{"path", "/nonexistent/icon.png"}},
+         {},
          "cannot read the image \"/nonexistent/icon.png\": No such file or directory"},
-        {"directory", "from_path", Json{{"path", "/"}}, {},
+        {"directory",
+         "from_path",
+         Json{{"path", "/"}},
+         {},
          "cannot read the image \"/\": not a regular file"},
-        {"unknown id", "rgba", Json{{"rid", 99u}}, {},
+        {"unknown id",
+         "rgba",
+         Json{{"rid", 99u}},
+         {},
          "there is no resource with the identifier 99"},
     };
     for (const Case& c : cases) {
@@ -470,8 +599,8 @@ TEST_F(OperationsTest, EncodedImagesReachTheDecoderOnlyAfterTheirHeaderIsChecked
     const Bytes png = png_header(3, 2);
     const auto path = std::filesystem::temp_directory_path() /
                       ("tallowick-operations-test-" + std::to_string(::getpid()) + ".png");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     const Outcome outcomes[] = {
         call("image", "from_bytes", png),
         call("image", "from_bytes", Json{{"bytes", png}}),
@@ -500,17 +629,19 @@ TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
             const std::string command =
                 "plugin:" + std::string(group.name) + "|" + std::string(operation.name);
             std::string body;
-            environment.handle_channel_message(
-                Json{{"cmd", command}, {"callback", 1}, {"error", 2}, {"payload", Json::object()},
-                     {"key", "0123456789abcdefghij"}, {"origin", "https://trade.example"}}
-                    .dump(),
-                Caller{"main", "main"}, "https://trade.example",
-                [&](std::string script) { body += script; });
+            environment.handle_channel_message(Json{{"cmd", command},
+                                                    {"callback", 1},
+                                                    {"error", 2},
+                                                    {"payload", Json::object()},
+                                                    {"key", "0123456789abcdefghij"},
+                                                    {"origin", "https://trade.example"}}
+                                                   .dump(),
+                                               Caller{"main", "main"}, "https://trade.example",
+                                               [&](std::string script) { body += script; });
             if (host.pending_theme) std::exchange(host.pending_theme, nullptr)(Theme::light);
             EXPECT_FALSE(body.empty()) << command << " was not answered";
-            const bool not_found =
-                body.find("Command " + std::string(operation.name) + " not found") !=
-                std::string::npos;
+            const bool not_found = body.find("Command " + std::string(operation.name) +
+                                             " not found") != std::string::npos;
             EXPECT_FALSE(not_found) << command << ": " << body;
             EXPECT_EQ(body.find("not allowed by ACL"), std::string::npos) << command;
         }

@@ -36,11 +36,15 @@ struct SchemeAnswer {
 class PageEnvironmentTest : public ::testing::Test {
 protected:
     PageEnvironmentTest()
-        : config_(build_product_config_from({.front_end_address = "https://trade.example/"}).value()),
+        : config_(
+              build_product_config_from({.front_end_address = "https://trade.example/"}).value()),
           environment_(config_, host_,
-                       Directories{.home = "/home/u", .data = "/home/u/.local/share",
-                                   .config = "/home/u/.config", .cache = "/home/u/.cache",
-                                   .runtime = "", .temp = "/tmp",
+                       Directories{.home = "/home/u",
+                                   .data = "/home/u/.local/share",
+                                   .config = "/home/u/.config",
+                                   .cache = "/home/u/.cache",
+                                   .runtime = "",
+                                   .temp = "/tmp",
                                    .user = {{"Download", "/home/u/Downloads"}}},
                        std::string(kKey)) {}
 
@@ -51,9 +55,12 @@ protected:
                              std::string_view window = "main") {
         std::string uri = "tallowick-bridge://localhost/";
         for (const char c : command) {
-            if (c == ':') uri += "%3A";
-            else if (c == '|') uri += "%7C";
-            else uri += c;
+            if (c == ':')
+                uri += "%3A";
+            else if (c == '|')
+                uri += "%7C";
+            else
+                uri += c;
         }
         const SchemeRequest request{"POST",
                                     uri,
@@ -120,7 +127,8 @@ TEST_F(PageEnvironmentTest, AnswersTheTradingPagesCalls) {
         EXPECT_EQ(status_of(answer), "ok") << c.command << ": " << answer.reply.body;
         EXPECT_EQ(answer.reply.content_type, "application/json");
         EXPECT_EQ(Json::parse(answer.reply.body), c.expected) << c.command;
-        const std::string* allowed = find_header(answer.reply.headers, "Access-Control-Allow-Origin");
+        const std::string* allowed =
+            find_header(answer.reply.headers, "Access-Control-Allow-Origin");
         ASSERT_NE(allowed, nullptr);
         EXPECT_EQ(*allowed, kTrading);
     }
@@ -156,7 +164,8 @@ TEST_F(PageEnvironmentTest, RefusesWithTheFixedTexts) {
          "invalid argument \"paths\" for path|join: expected an array of texts"},
     };
     for (const Case& c : cases) {
-        const SchemeAnswer answer = scheme_call(c.command, "{}", c.origin, kKey, std::nullopt, c.window);
+        const SchemeAnswer answer =
+            scheme_call(c.command, "{}", c.origin, kKey, std::nullopt, c.window);
         ASSERT_TRUE(answer.answered) << c.name;
         EXPECT_EQ(status_of(answer), "error") << c.name;
         EXPECT_EQ(answer.reply.content_type, "text/plain") << c.name;
@@ -177,8 +186,8 @@ TEST_F(PageEnvironmentTest, TrustsTheOriginOnlyForTheDocumentShown) {
 TEST_F(PageEnvironmentTest, DropsCallsWithoutTheLaunchKey) {
     const std::string_view keys[] = {"", "0123456789abcdefghiJ", "0123456789abcdefghij0"};
     for (const auto key : keys) {
-        const SchemeAnswer answer = scheme_call(
-            "plugin:event|listen", R"({"event":"e","handler":5})", kTrading, key);
+        const SchemeAnswer answer =
+            scheme_call("plugin:event|listen", R"({"event":"e","handler":5})", kTrading, key);
         EXPECT_TRUE(answer.dropped) << key;
         EXPECT_FALSE(answer.answered) << key;
         const auto run = channel_call(R"({"cmd":"plugin:event|listen","callback":1,"error":2,)"
@@ -210,20 +219,24 @@ TEST_F(PageEnvironmentTest, AnswersPreflightsAndRefusesMalformedCalls) {
 }
 
 TEST_F(PageEnvironmentTest, AnswersChannelMessagesInThePage) {
-    const auto run = channel_call(R"({"cmd":"plugin:app|version","callback":7,"error":8,)"
-                                  R"("payload":{},"key":"0123456789abcdefghij","origin":"https://trade.example"})");
+    const auto run = channel_call(
+        R"({"cmd":"plugin:app|version","callback":7,"error":8,)"
+        R"("payload":{},"key":"0123456789abcdefghij","origin":"https://trade.example"})");
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0], R"(window.ShellBridge.runCallback(7, "0.1.0");)");
 
-    const auto refused = channel_call(R"({"cmd":"plugin:window|close","callback":7,"error":8,)"
-                                      R"("key":"0123456789abcdefghij","origin":"https://trade.example"})");
+    const auto refused =
+        channel_call(R"({"cmd":"plugin:window|close","callback":7,"error":8,)"
+                     R"("key":"0123456789abcdefghij","origin":"https://trade.example"})");
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0],
-              R"(window.ShellBridge.runCallback(8, "Command plugin:window|close not allowed by ACL");)");
+    EXPECT_EQ(
+        refused[0],
+        R"(window.ShellBridge.runCallback(8, "Command plugin:window|close not allowed by ACL");)");
 
     const auto malformed = channel_call("{\"cmd\": 5}");
     ASSERT_EQ(malformed.size(), 1u);
-    EXPECT_EQ(malformed[0], R"(console.error("malformed bridge message: the message has no text \"key\"");)");
+    EXPECT_EQ(malformed[0],
+              R"(console.error("malformed bridge message: the message has no text \"key\"");)");
 }
 
 TEST_F(PageEnvironmentTest, DeliversEventsToListenersOfTheShownDocument) {
@@ -237,14 +250,16 @@ TEST_F(PageEnvironmentTest, DeliversEventsToListenersOfTheShownDocument) {
     EXPECT_EQ(host_.scripts[0].first, "main");
     EXPECT_EQ(host_.scripts[0].second,
               "window.ShellDispatchEvent && window.ShellDispatchEvent(99, "
-              R"({"event":"price","id":)" + std::to_string(id) + R"(,"payload":{"bid":1.5}});)");
+              R"({"event":"price","id":)" +
+                  std::to_string(id) + R"(,"payload":{"bid":1.5}});)");
 
     // emit_to another window's listeners: a listener for any target still hears it.
     scheme_call("plugin:event|emit_to",
                 R"({"event":"price","target":{"kind":"window","label":"x"},"payload":2})");
     EXPECT_EQ(host_.scripts.size(), 2u);
 
-    scheme_call("plugin:event|unlisten", R"({"event":"price","listenerId":)" + std::to_string(id) + "}");
+    scheme_call("plugin:event|unlisten",
+                R"({"event":"price","listenerId":)" + std::to_string(id) + "}");
     scheme_call("plugin:event|emit", R"({"event":"price"})");
     EXPECT_EQ(host_.scripts.size(), 2u) << "an unlistened listener got an event";
 
@@ -267,7 +282,8 @@ TEST_F(PageEnvironmentTest, HoldsTheCloseRequestOnlyWhileAPageListens) {
     EXPECT_FALSE(environment_.hold_close_request("other"));
     EXPECT_TRUE(environment_.hold_close_request("main"));
     ASSERT_EQ(host_.scripts.size(), 1u);
-    EXPECT_NE(host_.scripts[0].second.find(R"("event":"window-close-requested")"), std::string::npos);
+    EXPECT_NE(host_.scripts[0].second.find(R"("event":"window-close-requested")"),
+              std::string::npos);
     scheme_call("plugin:event|unlisten",
                 R"({"event":"window-close-requested","listenerId":)" + std::to_string(id) + "}");
     EXPECT_FALSE(environment_.hold_close_request("main"));
@@ -280,12 +296,16 @@ TEST_F(PageEnvironmentTest, TogglesTheCallersWindow) {
 }
 
 TEST_F(PageEnvironmentTest, ClosesResources) {
-    const std::uint32_t id = environment_.resources().add(ResourceKind::image, std::make_shared<int>(1));
+    const std::uint32_t id =
+        environment_.resources().add(ResourceKind::image, std::make_shared<int>(1));
     EXPECT_TRUE(environment_.resources().get(id, ResourceKind::image).has_value());
     EXPECT_EQ(environment_.resources().get(id, ResourceKind::menu).error(),
               "the resource " + std::to_string(id) + " is a image, not a menu");
-    EXPECT_EQ(status_of(scheme_call("plugin:resources|close", R"({"rid":)" + std::to_string(id) + "}")), "ok");
-    const SchemeAnswer again = scheme_call("plugin:resources|close", R"({"rid":)" + std::to_string(id) + "}");
+    EXPECT_EQ(
+        status_of(scheme_call("plugin:resources|close", R"({"rid":)" + std::to_string(id) + "}")),
+        "ok");
+    const SchemeAnswer again =
+        scheme_call("plugin:resources|close", R"({"rid":)" + std::to_string(id) + "}");
     EXPECT_EQ(again.reply.body, "there is no resource with the identifier " + std::to_string(id));
 }
 
@@ -297,7 +317,9 @@ TEST(Responder, AnswersOnceAndNeverLeavesACallWaiting) {
         responder.answer(Reply::success(Json(2)));
     }
     ASSERT_EQ(replies.size(), 1u);
-    { Responder forgotten([&](Reply reply) { replies.push_back(std::move(reply)); }, [] {}); }
+    {
+        Responder forgotten([&](Reply reply) { replies.push_back(std::move(reply)); }, [] {});
+    }
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_FALSE(replies[1].ok);
     bool dropped = false;

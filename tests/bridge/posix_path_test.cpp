@@ -14,20 +14,32 @@ struct PathCase {
 
 TEST(PosixPath, Normalize) {
     const PathCase cases[] = {
-        {"", "."},           {".", "."},          {"./", "./"},          {"/", "/"},
-        {"//a//b/", "/a/b/"}, {"/a/./b/../c", "/a/c"}, {"/../..", "/"},   {"../a/..", ".."},
-        {"a/../..", ".."},   {"a/b/../../..", ".."}, {"./a", "a"},        {"a/.", "a"},
-        {"/a/b/c/../../../..", "/"}, {"a//b", "a/b"}, {"..//../x/", "../../x/"},
+        {"", "."},
+        {".", "."},
+        {"./", "./"},
+        {"/", "/"},
+        {"//a//b/", "/a/b/"},
+        {"/a/./b/../c", "/a/c"},
+        {"/../..", "/"},
+        {"../a/..", ".."},
+        {"a/../..", ".."},
+        {"a/b/../../..", ".."},
+        {"./a", "a"},
+        {"a/.", "a"},
+        {"/a/b/c/../../../..", "/"},
+        {"a//b", "a/b"},
+        {"..//../x/", "../../x/"},
     };
     for (const auto& c : cases) EXPECT_EQ(normalize(c.input), c.expected) << c.input;
 }
 
 TEST(PosixPath, DirnameBasenameExtname) {
-    const PathCase dirnames[] = {{"/a/b/c", "/a/b"}, {"/a/b/", "/a"}, {"a", "."}, {"/a", "/"},
-                                 {"", "."},          {"/", "/"},      {"//a", "//"}, {"a/b//", "a"}};
+    const PathCase dirnames[] = {{"/a/b/c", "/a/b"}, {"/a/b/", "/a"}, {"a", "."},
+                                 {"/a", "/"},        {"", "."},       {"/", "/"},
+                                 {"//a", "//"},      {"a/b//", "a"}};
     for (const auto& c : dirnames) EXPECT_EQ(dirname(c.input), c.expected) << c.input;
-    const PathCase basenames[] = {{"/a/b.txt", "b.txt"}, {"/a/b/", "b"}, {"b", "b"}, {"/", ""},
-                                  {"", ""},              {"a//", "a"}};
+    const PathCase basenames[] = {
+        {"/a/b.txt", "b.txt"}, {"/a/b/", "b"}, {"b", "b"}, {"/", ""}, {"", ""}, {"a//", "a"}};
     for (const auto& c : basenames) EXPECT_EQ(basename(c.input), c.expected) << c.input;
     EXPECT_EQ(basename("/a/b.html", ".html"), "b");
     EXPECT_EQ(basename("/a/.html", ".html"), ".html") << "the suffix alone is kept";

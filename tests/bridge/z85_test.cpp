@@ -11,7 +11,8 @@ namespace {
 TEST(Z85, EncodesTheReferenceVector) {
     const std::uint8_t bytes[] = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
     EXPECT_EQ(encode(bytes).value(), "HelloWorld");
-    EXPECT_EQ(decode("HelloWorld").value(), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes)));
+    EXPECT_EQ(decode("HelloWorld").value(),
+              std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes)));
 }
 
 TEST(Z85, RoundTripsEveryLengthAndEdgeValue) {

@@ -21,13 +21,14 @@ TEST_P(DragPositionTest, PhysicalPixels) {
     EXPECT_EQ(drag_position(c.x, c.y, c.scale), (nlohmann::json{{"x", c.px}, {"y", c.py}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DragPositionTest,
-    testing::Values(PositionCase{"scale_1", 10, 20, 1, 10, 20},
-                    PositionCase{"scale_2_doubles", 10.25, 20.5, 2, 21, 41},
-                    PositionCase{"fractions_round", 0.4, 0.6, 1, 0, 1},
-                    PositionCase{"bad_scale_taken_as_1", 7, 8, 0, 7, 8}),
-    [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DragPositionTest,
+                         testing::Values(PositionCase{"scale_1", 10, 20, 1, 10, 20},
+                                         PositionCase{"scale_2_doubles", 10.25, 20.5, 2, 21, 41},
+                                         PositionCase{"fractions_round", 0.4, 0.6, 1, 0, 1},
+                                         PositionCase{"bad_scale_taken_as_1", 7, 8, 0, 7, 8}),
+                         [](const testing::TestParamInfo<PositionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DragPayload, PathsAndPositionInOrder) {
     const nlohmann::json payload = drag_payload({"/tmp/a b.csv", "/tmp/c"}, 3, 4, 2);

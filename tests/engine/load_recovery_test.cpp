@@ -9,8 +9,16 @@ namespace tallowick::shell::engine {
 namespace {
 
 // Steps a recovery through what the engine and the system report, as the port does.
-enum class Step { commit_site, show_error_page, fail_network, fail_cannot_show, fail_cancelled,
-                  network_up, network_down, automatic_load };
+enum class Step {
+    commit_site,
+    show_error_page,
+    fail_network,
+    fail_cannot_show,
+    fail_cancelled,
+    network_up,
+    network_down,
+    automatic_load
+};
 
 struct Outcome {
     std::vector<LoadFailureResponse> responses;  // one per failure step
@@ -22,7 +30,9 @@ Outcome run(const std::vector<Step>& steps) {
     Outcome outcome;
     for (const Step step : steps) {
         switch (step) {
-            case Step::commit_site: recovery.document_committed(); break;
+            case Step::commit_site:
+                recovery.document_committed();
+                break;
             case Step::show_error_page:
                 recovery.error_page_requested();
                 recovery.document_committed();
@@ -38,11 +48,15 @@ Outcome run(const std::vector<Step>& steps) {
                 outcome.responses.push_back(
                     recovery.main_frame_load_failed(LoadFailure::cancelled));
                 break;
-            case Step::network_up: outcome.reloads.push_back(recovery.network_changed(true)); break;
+            case Step::network_up:
+                outcome.reloads.push_back(recovery.network_changed(true));
+                break;
             case Step::network_down:
                 outcome.reloads.push_back(recovery.network_changed(false));
                 break;
-            case Step::automatic_load: recovery.automatic_load_started(); break;
+            case Step::automatic_load:
+                recovery.automatic_load_started();
+                break;
         }
     }
     return outcome;
@@ -74,29 +88,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"shown_page_is_kept_whatever_fails",
              {commit_site, fail_network, fail_cannot_show, fail_cancelled},
-             {keep, keep, keep}, {}},
+             {keep, keep, keep},
+             {}},
         Case{"first_load_unreachable_shows_error_page", {fail_network}, {error_page}, {}},
-        Case{"first_load_cancelled_or_unshowable_shows_nothing", {fail_cancelled, fail_cannot_show},
-             {keep, keep}, {}},
+        Case{"first_load_cancelled_or_unshowable_shows_nothing",
+             {fail_cancelled, fail_cannot_show},
+             {keep, keep},
+             {}},
         Case{"network_back_reloads_once",
              {fail_network, show_error_page, network_up, automatic_load, network_up},
-             {error_page}, {true, false}},
+             {error_page},
+             {true, false}},
         Case{"network_gone_does_not_reload",
              {fail_network, show_error_page, network_down, network_up},
-             {error_page}, {false, true}},
-        Case{"no_reload_before_the_error_page_is_shown", {fail_network, network_up},
-             {error_page}, {false}},
+             {error_page},
+             {false, true}},
+        Case{"no_reload_before_the_error_page_is_shown",
+             {fail_network, network_up},
+             {error_page},
+             {false}},
         Case{"failed_automatic_load_arms_no_other",
              {fail_network, show_error_page, network_up, automatic_load, fail_network,
               show_error_page, network_up},
-             {error_page, error_page}, {true, false}},
+             {error_page, error_page},
+             {true, false}},
         Case{"try_again_failing_arms_one_more",
              {fail_network, show_error_page, network_up, automatic_load, fail_network,
               show_error_page, fail_network, show_error_page, network_up},
-             {error_page, error_page, error_page}, {true, true}},
+             {error_page, error_page, error_page},
+             {true, true}},
         Case{"site_shown_after_error_page_is_kept_and_never_reloaded",
              {fail_network, show_error_page, commit_site, network_up, fail_network},
-             {error_page, keep}, {false}}),
+             {error_page, keep},
+             {false}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
@@ -112,7 +136,8 @@ TEST_P(EscapeHtmlTest, Escapes) { EXPECT_EQ(escape_html(GetParam().input), GetPa
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeHtmlTest,
     testing::Values(EscapeCase{"plain", "Connection refused", "Connection refused"},
-                    EscapeCase{"markup", "<script>a&b</script>", "&lt;script&gt;a&amp;b&lt;/script&gt;"},
+                    EscapeCase{"markup", "<script>a&b</script>",
+                               "&lt;script&gt;a&amp;b&lt;/script&gt;"},
                     EscapeCase{"quotes", R"(x" onclick='y)", "x&quot; onclick=&#39;y"},
                     EscapeCase{"utf8_kept", "Verbindung \xC3\xA4", "Verbindung \xC3\xA4"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });

@@ -43,10 +43,12 @@ TEST_P(MediaPromptTest, NamesSiteAndDevices) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MediaPromptTest,
     testing::Values(
-        PromptCase{"both", {.camera = true, .microphone = true},
+        PromptCase{"both",
+                   {.camera = true, .microphone = true},
                    "trade.example wants to use your camera and microphone"},
         PromptCase{"camera", {.camera = true}, "trade.example wants to use your camera"},
-        PromptCase{"microphone", {.microphone = true}, "trade.example wants to use your microphone"}),
+        PromptCase{
+            "microphone", {.microphone = true}, "trade.example wants to use your microphone"}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

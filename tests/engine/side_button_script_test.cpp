@@ -37,15 +37,23 @@ TEST_P(DomButtonsTest, Mask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DomButtonsTest,
-    testing::Values(
-        ButtonsCase{"back_press", SideButton::back, ButtonPhase::press, {}, 8},
-        ButtonsCase{"forward_press", SideButton::forward, ButtonPhase::press, {}, 16},
-        ButtonsCase{"back_release_clears_own_bit", SideButton::back, ButtonPhase::release,
-                    {.back = true}, 0},
-        ButtonsCase{"release_keeps_others", SideButton::forward, ButtonPhase::release,
-                    {.primary = true, .back = true, .forward = true}, 9},
-        ButtonsCase{"press_with_all_three_main_buttons", SideButton::back, ButtonPhase::press,
-                    {.primary = true, .secondary = true, .auxiliary = true}, 15}),
+    testing::Values(ButtonsCase{"back_press", SideButton::back, ButtonPhase::press, {}, 8},
+                    ButtonsCase{"forward_press", SideButton::forward, ButtonPhase::press, {}, 16},
+                    ButtonsCase{"back_release_clears_own_bit",
+                                SideButton::back,
+                                ButtonPhase::release,
+                                {.back = true},
+                                0},
+                    ButtonsCase{"release_keeps_others",
+                                SideButton::forward,
+                                ButtonPhase::release,
+                                {.primary = true, .back = true, .forward = true},
+                                9},
+                    ButtonsCase{"press_with_all_three_main_buttons",
+                                SideButton::back,
+                                ButtonPhase::press,
+                                {.primary = true, .secondary = true, .auxiliary = true},
+                                15}),
     [](const testing::TestParamInfo<ButtonsCase>& info) { return std::string(info.param.name); });
 
 // The argument the script is called with: the JSON between the function and ");".

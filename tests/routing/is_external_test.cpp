@@ -29,9 +29,7 @@ struct ClassifierCase {
     bool outside;
 };
 
-void PrintTo(const ClassifierCase& row, std::ostream* out) {
-    *out << row.address;
-}
+void PrintTo(const ClassifierCase& row, std::ostream* out) { *out << row.address; }
 
 class IsExternal : public testing::TestWithParam<ClassifierCase> {};
 
@@ -122,7 +120,7 @@ constexpr ClassifierCase kClassifierCases[] = {
 
     // Internationalised names are compared in their Punycode form.
     {"FullwidthLettersMapToEntry", "https://\xEF\xBD\x98.\xEF\xBD\x83\xEF\xBD\x8F\xEF\xBD\x8D/",
-     true},                                                              // "ｘ.ｃｏｍ"
+     true},                                                                     // "ｘ.ｃｏｍ"
     {"InternationalisedLabelUnderEntry", "https://\xE4\xBE\x8B.x.com/", true},  // "例.x.com"
     {"InternationalisedLookAlike", "https://\xE1\xBA\x8B.com/", false},         // "ẋ.com"
     {"PunycodeLookAlike", "https://xn--tallowck-h2a.com/", false},
@@ -152,11 +150,10 @@ TEST(OutsideHostsList, EntriesAreInTheParsersNormalForm) {
 
 TEST(OutsideHostsList, EveryEntryIsOutsideAndSoIsItsSubdomain) {
     for (const std::string_view entry : OutsideHosts) {
-        EXPECT_TRUE(is_external(parsed("https://" + std::string(entry) + "/"),
-                                kShippedTradingHost))
+        EXPECT_TRUE(is_external(parsed("https://" + std::string(entry) + "/"), kShippedTradingHost))
             << entry;
-        EXPECT_TRUE(is_external(parsed("https://sub." + std::string(entry) + "/"),
-                                kShippedTradingHost))
+        EXPECT_TRUE(
+            is_external(parsed("https://sub." + std::string(entry) + "/"), kShippedTradingHost))
             << entry;
     }
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -38,9 +37,7 @@ struct HandOffCase {
     const char* handed_over;  // the serialised text the opener must receive
 };
 
-void PrintTo(const HandOffCase& row, std::ostream* out) {
-    *out << row.address;
-}
+void PrintTo(const HandOffCase& row, std::ostream* out) { *out << row.address; }
 
 class NavigationPolicyHandOff : public testing::TestWithParam<HandOffCase> {
 protected:
@@ -65,10 +62,12 @@ const HandOffCase kHandOffCases[] = {
     {"Https", "https://x.com/", "https://x.com/"},
     {"GainsRootPath", "https://x.com", "https://x.com/"},
     {"SchemeLowerCased", "HTTPS://x.com/a", "https://x.com/a"},
-    {"LowerCasedHostDefaultPortDropped", "https://DOCS.Pursa.IO:443/Guide", "https://docs.pursa.io/Guide"},
+    {"LowerCasedHostDefaultPortDropped", "https://DOCS.Pursa.IO:443/Guide",
+     "https://docs.pursa.io/Guide"},
     {"KeepsEverythingElse", "https://me:pw@www.twitter.com:8443/a b?q=1#frag",
      "https://me:pw@www.twitter.com:8443/a%20b?q=1#frag"},
-    {"SubdomainOfTradingHost", "https://beta.trade.tallowick.com/x", "https://beta.trade.tallowick.com/x"},
+    {"SubdomainOfTradingHost", "https://beta.trade.tallowick.com/x",
+     "https://beta.trade.tallowick.com/x"},
     {"Apex", "http://tallowick.com", "http://tallowick.com/"},
     {"Punycode", "https://\xE4\xBE\x8B.x.com/", "https://xn--fsq.x.com/"},
 };
@@ -83,9 +82,7 @@ struct AddressCase {
     const char* address;
 };
 
-void PrintTo(const AddressCase& row, std::ostream* out) {
-    *out << row.address;
-}
+void PrintTo(const AddressCase& row, std::ostream* out) { *out << row.address; }
 
 // Outside hosts under other schemes: an opener would give them to a file manager, a file
 // share, a script or whatever program claims the scheme. Cancelled, and nothing starts.
@@ -199,8 +196,8 @@ TEST(NavigationPolicyRepeated, RunsTheOpenerForEveryOutsideDecision) {
     EXPECT_TRUE(policy(parsed("https://trade.tallowick.com/")));
     EXPECT_FALSE(policy(outside));
     EXPECT_EQ(log.wait_for(2).size(), 2u);
-    EXPECT_EQ(dir.calls(), (std::vector<Args>{{"https://arbiscan.io/tx/1"},
-                                              {"https://arbiscan.io/tx/1"}}));
+    EXPECT_EQ(dir.calls(),
+              (std::vector<Args>{{"https://arbiscan.io/tx/1"}, {"https://arbiscan.io/tx/1"}}));
 }
 
 // A browser that the opener runs in the foreground keeps it running for as long as the

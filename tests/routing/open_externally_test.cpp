@@ -3,11 +3,10 @@
 #include "open_externally.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +32,9 @@ TEST_F(OpenExternally, PassesTheAddressAsItsOnlyArgumentWithoutAShell) {
     // Shell syntax in query and fragment survives serialisation unencoded; a shell
     // anywhere on the way would run the command substitutions.
     const std::string canary = dir_.file("canary");
-    auto parsed = url::parse("https://x.com/a;b&c?q='1';$(touch${IFS}" + canary +
-                             ")&r=`touch${IFS}" + canary + "`|x#f;$(touch${IFS}" + canary +
-                             ")&&true");
+    auto parsed =
+        url::parse("https://x.com/a;b&c?q='1';$(touch${IFS}" + canary + ")&r=`touch${IFS}" +
+                   canary + "`|x#f;$(touch${IFS}" + canary + ")&&true");
     ASSERT_TRUE(parsed.has_value());
     const std::string href(parsed->href());
     ASSERT_NE(href.find("$(touch"), std::string::npos) << href;
@@ -72,7 +71,8 @@ TEST_F(OpenExternally, ChildStartsWithDefaultSignals) {
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &previous_mask), 0);
-    struct sigaction ignore {}, previous_term {};
+    struct sigaction ignore {
+    }, previous_term{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGTERM, &ignore, &previous_term), 0);
 
@@ -120,9 +120,7 @@ struct FailureCase {
     const char* message_part;
 };
 
-void PrintTo(const FailureCase& row, std::ostream* out) {
-    *out << row.name;
-}
+void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 
 class OpenExternallyFailure : public testing::TestWithParam<FailureCase> {
 protected:
@@ -168,9 +166,7 @@ struct RefusedAddressCase {
     const char* message_part;
 };
 
-void PrintTo(const RefusedAddressCase& row, std::ostream* out) {
-    *out << row.name;
-}
+void PrintTo(const RefusedAddressCase& row, std::ostream* out) { *out << row.name; }
 
 class OpenExternallyRefusesAddress : public testing::TestWithParam<RefusedAddressCase> {
 protected:
@@ -220,8 +216,8 @@ TEST_F(OpenExternally, HandsOverWebAddressesAsWritten) {
         const auto result = open_externally(address, opener);
         EXPECT_TRUE(result.has_value()) << address << ": " << result.error().message;
     }
-    EXPECT_EQ(dir_.calls(), (std::vector<Args>{{"http://x.com/"}, {"https://x.com/a?b#c"},
-                                               {"HTTPS://X.COM/"}}));
+    EXPECT_EQ(dir_.calls(),
+              (std::vector<Args>{{"http://x.com/"}, {"https://x.com/a?b#c"}, {"HTTPS://X.COM/"}}));
 }
 
 TEST(OpenExternallyRequest, RefusesAnOpenerThatIsNotAnAbsolutePath) {

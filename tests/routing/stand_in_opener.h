@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -32,7 +32,9 @@ public:
     StandInDirectory(const StandInDirectory&) = delete;
     StandInDirectory& operator=(const StandInDirectory&) = delete;
 
-    [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+    [[nodiscard]] std::string file(const std::string& name) const {
+        return (path_ / name).string();
+    }
 
     // Writes a /bin/sh script and gives it `mode`; returns its absolute path.
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) const {
@@ -48,30 +50,45 @@ public:
     // then exits with `status`.
     std::string recording_opener(int status = 0) const {
         return script("record-opener",
-                      "printf '%s\\0' \"$#\" \"$@\" >> '" + file("calls") + "'\n"
-                      // Probed inside command substitutions: a redirection of a
-                      // simple command may be applied in the shell itself.
-                      "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                      "descriptors=$(ls /proc/$$/fd)\n"
-                      "printf '%s\\n' \"$streams\" > '" + file("streams") + "'\n"
-                      "printf '%s\\n' \"$descriptors\" > '" + file("descriptors") + "'\n"
-                      "grep -E '^Sig(Blk|Ign):' /proc/$$/status > '" + file("signals") + "'\n"
-                      "pwd > '" + file("cwd") + "'\n"
-                      "printf '%s' \"$ROUTING_TEST_MARK\" > '" + file("environment") + "'\n"
-                      "exit " + std::to_string(status) + "\n");
+                      "printf '%s\\0' \"$#\" \"$@\" >> '" + file("calls") +
+                          "'\n"
+                          // Probed inside command substitutions: a redirection of a
+                          // simple command may be applied in the shell itself.
+                          "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                          "descriptors=$(ls /proc/$$/fd)\n"
+                          "printf '%s\\n' \"$streams\" > '" +
+                          file("streams") +
+                          "'\n"
+                          "printf '%s\\n' \"$descriptors\" > '" +
+                          file("descriptors") +
+                          "'\n"
+                          "grep -E '^Sig(Blk|Ign):' /proc/$$/status > '" +
+                          file("signals") +
+                          "'\n"
+                          "pwd > '" +
+                          file("cwd") +
+                          "'\n"
+                          "printf '%s' \"$ROUTING_TEST_MARK\" > '" +
+                          file("environment") +
+                          "'\n"
+                          "exit " +
+                          std::to_string(status) + "\n");
     }
 
     // An opener that appends its arguments to "calls" like the recording one, then stays
     // until the file "release" exists (see release()) and exits 0; after a minute without
     // it, it gives up with status 9, so that nothing is left behind.
     std::string held_opener() const {
-        return script("held-opener",
-                      "printf '%s\\0' \"$#\" \"$@\" >> '" + file("calls") + "'\n"
-                      "i=0\n"
-                      "while [ ! -e '" + file("release") + "' ] && [ $i -lt 1200 ]; do\n"
-                      "  sleep 0.05; i=$((i + 1))\n"
-                      "done\n"
-                      "[ -e '" + file("release") + "' ] || exit 9\n");
+        return script("held-opener", "printf '%s\\0' \"$#\" \"$@\" >> '" + file("calls") +
+                                         "'\n"
+                                         "i=0\n"
+                                         "while [ ! -e '" +
+                                         file("release") +
+                                         "' ] && [ $i -lt 1200 ]; do\n"
+                                         "  sleep 0.05; i=$((i + 1))\n"
+                                         "done\n"
+                                         "[ -e '" +
+                                         file("release") + "' ] || exit 9\n");
     }
 
     // Lets every held opener end.

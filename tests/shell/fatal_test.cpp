@@ -41,8 +41,8 @@ TEST(FatalReport, NamesThreadPositionMessageAndBacktraceHint) {
 TEST(FatalReport, ShowsPositionsInsideTheSourceTreeRelativeToIt) {
     const auto here = std::source_location::current();
     std::string report = format_fatal_report("main", here, "m");
-    EXPECT_TRUE(report.starts_with("thread 'main' failed at tests/shell/fatal_test.cpp:" +
-                                   std::to_string(here.line()) + ":"))
+    EXPECT_TRUE(report.starts_with(
+        "thread 'main' failed at tests/shell/fatal_test.cpp:" + std::to_string(here.line()) + ":"))
         << report;
 }
 
@@ -56,8 +56,8 @@ TEST(Fatal, WritesOneReportAndUnwinds) {
     } catch (const FatalUnwind&) {
     }
     const std::string written = GetCapturedStderr();
-    EXPECT_TRUE(written.starts_with("thread 'main' failed at tests/shell/fatal_test.cpp:" +
-                                    std::to_string(line) + ":"))
+    EXPECT_TRUE(written.starts_with(
+        "thread 'main' failed at tests/shell/fatal_test.cpp:" + std::to_string(line) + ":"))
         << written;
     EXPECT_NE(written.find("\nFailed to setup app: error encountered during setup hook: "
                            "no window\nnote: "),
@@ -100,9 +100,9 @@ TEST_F(GuardDeathTest, FatalErrorInACallbackAbortsAfterASecondReport) {
 
 TEST_F(GuardDeathTest, OtherExceptionsInACallbackAreReportedAndAbort) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(guard_system_callback("decide-policy",
-                                       [] { throw std::runtime_error("bad hook"); }),
-                 "uncaught exception: bad hook\n(.|\n)*\"decide-policy\"[^\n]*cannot be passed up");
+    EXPECT_DEATH(
+        guard_system_callback("decide-policy", [] { throw std::runtime_error("bad hook"); }),
+        "uncaught exception: bad hook\n(.|\n)*\"decide-policy\"[^\n]*cannot be passed up");
 }
 
 TEST(GuardSystemCallback, RunsTheBodyWhenNothingFails) {

@@ -76,15 +76,17 @@ TEST_F(LaunchTest, EmptyHookLaunchesWithoutWindows) {
 // Windows the configuration declares come first, then the hook, whose window may not
 // take a label already in use.
 TEST_F(LaunchTest, DeclaredWindowsComeBeforeTheHookAndKeepTheirLabels) {
-    config_.windows.push_back({.label = "main", .title = "Declared",
-                               .address = "https://trade.tallowick.com", .width = 640,
+    config_.windows.push_back({.label = "main",
+                               .title = "Declared",
+                               .address = "https://trade.tallowick.com",
+                               .width = 640,
                                .height = 480});
     std::size_t windows_when_hook_ran = 0;
     std::string hook_error;
     Launch launch([&](App& app) -> std::expected<void, SetupError> {
         windows_when_hook_ran = native_.created.size();
-        auto built = WindowBuilder(app, "main", NetworkAddress{url::parse("https://x.com").value()})
-                         .build();
+        auto built =
+            WindowBuilder(app, "main", NetworkAddress{url::parse("https://x.com").value()}).build();
         if (!built) hook_error = built.error().message;
         return {};
     });
@@ -100,8 +102,8 @@ TEST_F(LaunchTest, DeclaredWindowsComeBeforeTheHookAndKeepTheirLabels) {
 }
 
 TEST_F(LaunchTest, DeclaredWindowWithABadAddressIsFatal) {
-    config_.windows.push_back({.label = "extra", .title = "", .address = "https://[::1",
-                               .width = 640, .height = 480});
+    config_.windows.push_back(
+        {.label = "extra", .title = "", .address = "https://[::1", .width = 640, .height = 480});
     bool hook_ran = false;
     Launch launch([&](App&) -> std::expected<void, SetupError> {
         hook_ran = true;

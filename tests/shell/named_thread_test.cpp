@@ -20,8 +20,8 @@ using ::testing::internal::GetCapturedStderr;
 constexpr std::size_t kEightMiB = 8 * 1024 * 1024;
 
 struct SeenOnThread {
-    std::string name;        // the name in fatal-error reports
-    std::string os_name;     // the kernel's copy
+    std::string name;     // the name in fatal-error reports
+    std::string os_name;  // the kernel's copy
     std::size_t stack_bytes = 0;
     bool other_thread = false;
 };
@@ -53,7 +53,8 @@ TEST(RunOnThread, RunsOnANewThreadWithItsNameAndStack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto seen = run_on_thread(ThreadOptions{c.name, kEightMiB}, [&] { return look_around(caller); });
+        auto seen =
+            run_on_thread(ThreadOptions{c.name, kEightMiB}, [&] { return look_around(caller); });
         ASSERT_TRUE(seen.has_value()) << seen.error().description;
         ASSERT_TRUE(seen->has_value());
         EXPECT_TRUE((*seen)->other_thread);
@@ -76,8 +77,8 @@ TEST(ThreadName, NamingTheMainThreadLeavesTheProcessNameAlone) {
 }
 
 TEST(RunOnThread, HandsBackAMoveOnlyValue) {
-    auto result = run_on_thread(ThreadOptions{"worker", kEightMiB},
-                                [] { return std::make_unique<int>(42); });
+    auto result =
+        run_on_thread(ThreadOptions{"worker", kEightMiB}, [] { return std::make_unique<int>(42); });
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ(***result, 42);
@@ -93,8 +94,7 @@ TEST(RunOnThread, FatalErrorEndsOnlyThatThread) {
     const std::string written = GetCapturedStderr();
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->has_value());
-    EXPECT_TRUE(written.starts_with("thread 'create-context' failed at tests/shell/"))
-        << written;
+    EXPECT_TRUE(written.starts_with("thread 'create-context' failed at tests/shell/")) << written;
     EXPECT_NE(written.find("\ncannot parse the version \"x\" as a semantic version\n"),
               std::string::npos);
 }
@@ -123,7 +123,8 @@ TEST(RunOnThread, ThreadThatCannotBeCreatedIsAnError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool ran = false;
-        auto end = run_thread_and_join(ThreadOptions{"too-big", c.stack_bytes}, [&] { ran = true; });
+        auto end =
+            run_thread_and_join(ThreadOptions{"too-big", c.stack_bytes}, [&] { ran = true; });
         ASSERT_FALSE(end.has_value());
         EXPECT_NE(end.error().code, 0);
         EXPECT_FALSE(end.error().description.empty());

@@ -54,24 +54,30 @@ TEST_P(Utf8Decode, ForwardsBackwardsAndRepaired) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Decode,
-    ::testing::Values(
-        DecodeCase{"", {}, true}, DecodeCase{"Tallowick", {'T', 'a', 'l', 'l', 'o', 'w', 'i', 'c', 'k'}, true},
-        DecodeCase{"\u00E9\u20AC\U0010FFFF", {0xE9, 0x20AC, 0x10FFFF}, true},
-        DecodeCase{"\xEF\xBF\xBD", {0xFFFD}, true},
-        // A lone continuation byte, an impossible lead byte.
-        DecodeCase{"a\x80" "b", {'a', 0xFFFD, 'b'}, false},
-        DecodeCase{"\xFF", {0xFFFD}, false},
-        // Overlong forms: C0 and C1 never lead; E0 and F0 need a higher second byte.
-        DecodeCase{"\xC0\xAF", {0xFFFD, 0xFFFD}, false},
-        DecodeCase{"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}, false},
-        DecodeCase{"\xF0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}, false},
-        // Surrogates and values above U+10FFFF.
-        DecodeCase{"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, false},
-        DecodeCase{"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, false},
-        // A truncated sequence is one U+FFFD however many of its bytes are there.
-        DecodeCase{"ab\xE2\x82", {'a', 'b', 0xFFFD}, false},
-        DecodeCase{"\xF0\x9F\x98" "a", {0xFFFD, 'a'}, false},
-        DecodeCase{"\xE1\x80\x41", {0xFFFD, 'A'}, false}),
+    ::testing::Values(DecodeCase{"", {}, true},
+                      DecodeCase{"Tallowick", {'T', 'a', 'l', 'l', 'o', 'w', 'i', 'c', 'k'}, true},
+                      DecodeCase{"\u00E9\u20AC\U0010FFFF", {0xE9, 0x20AC, 0x10FFFF}, true},
+                      DecodeCase{"\xEF\xBF\xBD", {0xFFFD}, true},
+                      // A lone continuation byte, an impossible lead byte.
+                      DecodeCase{"a\x80"
+                                 "b",
+                                 {'a', 0xFFFD, 'b'},
+                                 false},
+                      DecodeCase{"\xFF", {0xFFFD}, false},
+                      // Overlong forms: C0 and C1 never lead; E0 and F0 need a higher second byte.
+                      DecodeCase{"\xC0\xAF", {0xFFFD, 0xFFFD}, false},
+                      DecodeCase{"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}, false},
+                      DecodeCase{"\xF0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}, false},
+                      // Surrogates and values above U+10FFFF.
+                      DecodeCase{"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, false},
+                      DecodeCase{"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, false},
+                      // A truncated sequence is one U+FFFD however many of its bytes are there.
+                      DecodeCase{"ab\xE2\x82", {'a', 'b', 0xFFFD}, false},
+                      DecodeCase{"\xF0\x9F\x98"
+                                 "a",
+                                 {0xFFFD, 'a'},
+                                 false},
+                      DecodeCase{"\xE1\x80\x41", {0xFFFD, 'A'}, false}),
     [](const auto& info) {
         return test_support::test_name(info.index, info.param.valid ? "valid" : "ill_formed");
     });

@@ -30,8 +30,8 @@ void Bridge::handle(const BridgeMessage& message, const Caller& caller,
 
     // 3.
     const auto group = groups_.find(access->group);
-    const auto operation =
-        group == groups_.end() ? OperationGroup::const_iterator() : group->second.find(access->operation);
+    const auto operation = group == groups_.end() ? OperationGroup::const_iterator()
+                                                  : group->second.find(access->operation);
     if (group == groups_.end() || operation == group->second.end()) {
         responder.answer(Reply::failure(operation_not_found_text(access->operation)));
         return;

@@ -11,10 +11,10 @@ std::string_view type_for(std::string_view path) {
     struct Type {
         std::string_view extension, type;
     };
-    static constexpr Type kTypes[] = {
-        {".html", "text/html"},        {".js", "text/javascript"}, {".css", "text/css"},
-        {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},
-        {".ico", "image/x-icon"},      {".wasm", "application/wasm"}};
+    static constexpr Type kTypes[] = {{".html", "text/html"},    {".js", "text/javascript"},
+                                      {".css", "text/css"},      {".json", "application/json"},
+                                      {".svg", "image/svg+xml"}, {".png", "image/png"},
+                                      {".ico", "image/x-icon"},  {".wasm", "application/wasm"}};
     for (const Type& type : kTypes) {
         if (path.ends_with(type.extension)) return type.type;
     }

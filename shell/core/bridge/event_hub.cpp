@@ -7,8 +7,8 @@ namespace tallowick::shell::bridge {
 bool is_valid_event_name(std::string_view name) {
     if (name.empty() || name.size() > 256) return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '/' || c == ':' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '/' || c == ':' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -19,7 +19,8 @@ std::expected<EventTarget, std::string> parse_event_target(const Json& target) {
     if (!target.is_object()) return std::unexpected("an event target must be an object");
     const auto kind = target.find("kind");
     if (kind == target.end() || !kind->is_string()) {
-        return std::unexpected("an event target needs a \"kind\": \"any\", \"window\" or \"webview\"");
+        return std::unexpected(
+            "an event target needs a \"kind\": \"any\", \"window\" or \"webview\"");
     }
     const std::string& name = kind->get_ref<const std::string&>();
     if (name == "any") return EventTarget{};
@@ -38,8 +39,8 @@ std::uint32_t EventHub::listen(std::string event, EventTarget target, std::uint3
                                std::string webview_label) {
     while (next_id_ == 0 || listeners_.contains(next_id_)) ++next_id_;
     const std::uint32_t id = next_id_++;
-    listeners_.emplace(id, Listener{std::move(event), std::move(target), handler,
-                                    std::move(webview_label)});
+    listeners_.emplace(
+        id, Listener{std::move(event), std::move(target), handler, std::move(webview_label)});
     return id;
 }
 
@@ -50,10 +51,10 @@ void EventHub::unlisten(std::string_view event, std::uint32_t listener_id) {
 
 void EventHub::deliver(std::uint32_t id, const Listener& listener, const Json& payload) {
     const Json event = {{"event", listener.event}, {"id", id}, {"payload", payload}};
-    host_.evaluate_script(
-        listener.webview_label,
-        "window.ShellDispatchEvent && window.ShellDispatchEvent(" + std::to_string(listener.handler) +
-            ", " + event.dump(-1, ' ', false, Json::error_handler_t::replace) + ");");
+    host_.evaluate_script(listener.webview_label,
+                          "window.ShellDispatchEvent && window.ShellDispatchEvent(" +
+                              std::to_string(listener.handler) + ", " +
+                              event.dump(-1, ' ', false, Json::error_handler_t::replace) + ");");
 }
 
 void EventHub::emit(std::string_view event, const Json& payload) {
@@ -87,7 +88,8 @@ bool EventHub::has_listener(std::string_view event, std::string_view window_labe
     for (const auto& [id, listener] : listeners_) {
         if (listener.event != event) continue;
         if (listener.target.kind == EventTarget::Kind::any) return true;
-        if (listener.target.kind == EventTarget::Kind::window && listener.target.label == window_label) {
+        if (listener.target.kind == EventTarget::Kind::window &&
+            listener.target.label == window_label) {
             return true;
         }
     }

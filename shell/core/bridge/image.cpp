@@ -34,7 +34,8 @@ std::optional<std::uint32_t> u32_be(Data data, std::size_t at) {
     if (at + 4 > data.size()) return std::nullopt;
     return (static_cast<std::uint32_t>(data[at]) << 24) |
            (static_cast<std::uint32_t>(data[at + 1]) << 16) |
-           (static_cast<std::uint32_t>(data[at + 2]) << 8) | static_cast<std::uint32_t>(data[at + 3]);
+           (static_cast<std::uint32_t>(data[at + 2]) << 8) |
+           static_cast<std::uint32_t>(data[at + 3]);
 }
 // A signed 32-bit little-endian value's magnitude (BMP heights are negative top-down).
 std::optional<std::uint64_t> i32_le_magnitude(Data data, std::size_t at) {
@@ -72,7 +73,8 @@ Found png_dimensions(Data data) {
         if (!length || *length > data.size() || at + 12 + *length > data.size()) {
             return std::unexpected("the PNG image is cut short");
         }
-        if (data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' && data[at + 7] == 'D') {
+        if (data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' &&
+            data[at + 7] == 'D') {
             break;
         }
         at += 12 + *length;
@@ -216,14 +218,12 @@ std::expected<void, std::string> check_image_size(std::uint64_t width, std::uint
                                to_text(width) + "x" + to_text(height) + ")");
     }
     if (width > kMaxImageSide || height > kMaxImageSide) {
-        return std::unexpected("the image is too large: " + to_text(width) + "x" +
-                               to_text(height) + " pixels (at most " + to_text(kMaxImageSide) +
-                               " a side)");
+        return std::unexpected("the image is too large: " + to_text(width) + "x" + to_text(height) +
+                               " pixels (at most " + to_text(kMaxImageSide) + " a side)");
     }
     if (width * height * 4 > kMaxImageBytes) {
-        return std::unexpected("the image is too large: " + to_text(width) + "x" +
-                               to_text(height) + " pixels need more than " +
-                               to_text(kMaxImageBytes >> 20) + " MiB");
+        return std::unexpected("the image is too large: " + to_text(width) + "x" + to_text(height) +
+                               " pixels need more than " + to_text(kMaxImageBytes >> 20) + " MiB");
     }
     return {};
 }
@@ -245,11 +245,16 @@ std::expected<Image, std::string> make_image(std::uint64_t width, std::uint64_t 
 
 std::string_view image_format_name(ImageFormat format) {
     switch (format) {
-        case ImageFormat::png: return "png";
-        case ImageFormat::jpeg: return "jpeg";
-        case ImageFormat::gif: return "gif";
-        case ImageFormat::bmp: return "bmp";
-        case ImageFormat::ico: return "ico";
+        case ImageFormat::png:
+            return "png";
+        case ImageFormat::jpeg:
+            return "jpeg";
+        case ImageFormat::gif:
+            return "gif";
+        case ImageFormat::bmp:
+            return "bmp";
+        case ImageFormat::ico:
+            return "ico";
     }
     return "png";
 }
@@ -257,8 +262,7 @@ std::string_view image_format_name(ImageFormat format) {
 std::expected<EncodedImageInfo, std::string> inspect_encoded_image(Data data) {
     if (data.size() > kMaxEncodedImageBytes) {
         return std::unexpected("the encoded image is too large: " + to_text(data.size()) +
-                               " bytes (at most " + to_text(kMaxEncodedImageBytes >> 20) +
-                               " MiB)");
+                               " bytes (at most " + to_text(kMaxEncodedImageBytes >> 20) + " MiB)");
     }
     constexpr std::array<std::uint8_t, 3> kJpeg = {0xFF, 0xD8, 0xFF};
     constexpr std::array<std::uint8_t, 6> kGif87 = {'G', 'I', 'F', '8', '7', 'a'};

@@ -45,7 +45,8 @@ std::expected<std::string, std::string> make_launch_key() {
     }
     auto text = z85::encode(bytes);
     std::memset(bytes, 0, sizeof bytes);
-    if (!text) return std::unexpected("the launch key could not be encoded: " + text.error().message);
+    if (!text)
+        return std::unexpected("the launch key could not be encoded: " + text.error().message);
     return std::move(*text);
 }
 

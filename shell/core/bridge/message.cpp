@@ -1,7 +1,8 @@
 #include "message.h"
 
-#include <charconv>
 #include <strings.h>
+
+#include <charconv>
 
 #include "percent_encoding.h"
 #include "url.h"
@@ -35,8 +36,7 @@ std::expected<std::uint32_t, DecodeError> parse_identifier(std::string_view text
     return value;
 }
 
-std::expected<std::uint32_t, DecodeError> identifier_field(const Json& message,
-                                                           const char* field) {
+std::expected<std::uint32_t, DecodeError> identifier_field(const Json& message, const char* field) {
     const auto found = message.find(field);
     if (found == message.end() || !found->is_number_unsigned() ||
         found->get<std::uint64_t>() > 0xFFFFFFFFu) {
@@ -139,8 +139,8 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     }
 
     for (const auto& [name, value] : request.headers) {
-        static constexpr std::string_view kOwn[] = {kCallbackHeader, kErrorHeader,
-                                                    kLaunchKeyHeader, "Content-Type", "Origin"};
+        static constexpr std::string_view kOwn[] = {kCallbackHeader, kErrorHeader, kLaunchKeyHeader,
+                                                    "Content-Type", "Origin"};
         bool own = false;
         for (std::string_view known : kOwn) own = own || equal_ignoring_case(name, known);
         if (!own) message.extra_headers.emplace_back(name, value);

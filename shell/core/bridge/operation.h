@@ -47,7 +47,7 @@ using Answer = std::expected<Body, std::string>;
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> texts_argument(
     const Call& call, std::string_view name);
 [[nodiscard]] std::expected<std::uint32_t, std::string> u32_argument(const Call& call,
-                                                                    std::string_view name);
+                                                                     std::string_view name);
 [[nodiscard]] std::expected<Json, std::string> any_argument(const Call& call,
                                                             std::string_view name);
 

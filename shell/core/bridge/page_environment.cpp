@@ -45,8 +45,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
       menus_(standard_menu_bar(config)),
       bridge_(config.access_rules, std::move(launch_key)),
       scripts_(page_scripts(bridge_.launch_key())) {
-    bridge_.add_group("app", app_group({config.product_name, config.version, config.identifier},
-                                       app_events_));
+    bridge_.add_group(
+        "app", app_group({config.product_name, config.version, config.identifier}, app_events_));
     bridge_.add_group("event", event_group(events_));
     bridge_.add_group("path", path_group({std::move(directories), config.identifier,
                                           &current_working_directory}));
@@ -63,8 +63,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
 }
 
 void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const Caller& caller,
-                                            std::string_view document_origin,
-                                            SendSchemeReply send, std::function<void()> drop) {
+                                            std::string_view document_origin, SendSchemeReply send,
+                                            std::function<void()> drop) {
     const std::string* origin_header = find_header(request.headers, "Origin");
     const std::string page_origin = origin_header != nullptr ? *origin_header : "null";
     if (request.method == "OPTIONS") {

@@ -1,5 +1,7 @@
 #include "page_scripts.h"
 
+#include <stdexcept>
+
 #include "BridgeObjectScript.h"
 #include "CoreScript.h"
 #include "DragRegionScript.h"
@@ -9,7 +11,6 @@
 #include "PathSeparatorsScript.h"
 #include "PrintScript.h"
 #include "TransportScript.h"
-#include <stdexcept>
 
 namespace tallowick::shell::bridge {
 namespace {

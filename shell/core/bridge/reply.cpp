@@ -97,8 +97,8 @@ Headers call_scheme_preflight_headers(std::string_view page_origin) {
 
 std::string channel_reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
     const std::uint32_t id = reply.ok ? callback : error;
-    return "window.ShellBridge.runCallback(" + std::to_string(id) + ", " + script_value(reply.body) +
-           ");";
+    return "window.ShellBridge.runCallback(" + std::to_string(id) + ", " +
+           script_value(reply.body) + ");";
 }
 
 std::string console_error_script(std::string_view text) {

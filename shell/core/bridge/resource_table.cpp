@@ -11,10 +11,14 @@ std::string no_resource(std::uint32_t id) {
 
 std::string_view resource_kind_name(ResourceKind kind) {
     switch (kind) {
-        case ResourceKind::image: return "image";
-        case ResourceKind::menu: return "menu";
-        case ResourceKind::menu_item: return "menu item";
-        case ResourceKind::tray_icon: return "tray icon";
+        case ResourceKind::image:
+            return "image";
+        case ResourceKind::menu:
+            return "menu";
+        case ResourceKind::menu_item:
+            return "menu item";
+        case ResourceKind::tray_icon:
+            return "tray icon";
     }
     return "resource";
 }

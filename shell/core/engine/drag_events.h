@@ -3,7 +3,6 @@
 // the web view. Positions are physical pixels from the web view's top-left corner.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +20,8 @@ inline constexpr std::string_view kDragLeft = "drag-left";
 
 // {paths, position}: for drag-entered and drag-dropped. `paths` are the dragged files'
 // paths (empty when what is dragged is not files, or has no local path).
-[[nodiscard]] nlohmann::json drag_payload(const std::vector<std::string>& paths, double x,
-                                          double y, int scale_factor);
+[[nodiscard]] nlohmann::json drag_payload(const std::vector<std::string>& paths, double x, double y,
+                                          int scale_factor);
 
 // {position}: for drag-over.
 [[nodiscard]] nlohmann::json drag_over_payload(double x, double y, int scale_factor);

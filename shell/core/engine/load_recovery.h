@@ -13,9 +13,9 @@ namespace tallowick::shell::engine {
 
 // Why the engine did not perform a main-frame load.
 enum class LoadFailure : std::uint8_t {
-    cancelled,       // a newer load or a navigation decision stopped it
-    cannot_show,     // an address or a response the engine cannot show (unknown scheme...)
-    network,         // the site could not be reached, or its certificate was refused
+    cancelled,    // a newer load or a navigation decision stopped it
+    cannot_show,  // an address or a response the engine cannot show (unknown scheme...)
+    network,      // the site could not be reached, or its certificate was refused
 };
 
 enum class LoadFailureResponse : std::uint8_t {
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool showing_error_page() const { return showing_error_page_; }
 
 private:
-    bool has_document_ = false;         // a document other than the error page was shown
+    bool has_document_ = false;  // a document other than the error page was shown
     bool showing_error_page_ = false;
     bool error_page_pending_ = false;
     bool automatic_load_armed_ = false;

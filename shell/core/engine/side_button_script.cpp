@@ -1,8 +1,7 @@
 #include "side_button_script.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "SideButtonScript.h"
 
@@ -20,9 +19,12 @@ constexpr unsigned kForwardBit = 16;
 
 std::optional<SideButton> side_button_for(unsigned toolkit_button) {
     switch (toolkit_button) {
-        case 8: return SideButton::back;
-        case 9: return SideButton::forward;
-        default: return std::nullopt;
+        case 8:
+            return SideButton::back;
+        case 9:
+            return SideButton::forward;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -54,7 +56,7 @@ std::string side_button_script(const SideButtonEvent& event) {
         {"shiftKey", event.modifiers.shift},
         {"altKey", event.modifiers.alt},
         {"metaKey", event.modifiers.meta},
-        {"navigate", !release                          ? ""
+        {"navigate", !release                           ? ""
                      : event.button == SideButton::back ? "back"
                                                         : "forward"},
     };

@@ -43,8 +43,8 @@ struct Point {
 struct SideButtonEvent {
     SideButton button = SideButton::back;
     ButtonPhase phase = ButtonPhase::press;
-    int click_count = 1;   // the press count the toolkit reports (the event's `detail`)
-    Point position;        // in the web view, CSS pixels from its top-left corner
+    int click_count = 1;  // the press count the toolkit reports (the event's `detail`)
+    Point position;       // in the web view, CSS pixels from its top-left corner
     // The web view's top-left corner on the screen, when the platform tells it; without
     // it the screen coordinates are those within the window. Screen coordinates are
     // rounded to whole pixels.

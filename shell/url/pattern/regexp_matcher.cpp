@@ -154,9 +154,11 @@ private:
     bool at_word_boundary(std::int32_t position) const {
         auto before = static_cast<std::size_t>(position), after = before;
         const bool word_before =
-            before > 0 && is_word_character(utf8::decode_previous(input_, before), program_.ignore_case);
-        const bool word_after = after < input_.size() &&
-                                is_word_character(utf8::decode_next(input_, after), program_.ignore_case);
+            before > 0 &&
+            is_word_character(utf8::decode_previous(input_, before), program_.ignore_case);
+        const bool word_after =
+            after < input_.size() &&
+            is_word_character(utf8::decode_next(input_, after), program_.ignore_case);
         return word_before != word_after;
     }
 
@@ -199,7 +201,8 @@ private:
         if (cls.has_empty && !push({Frame::branch, pc + 1, position})) return false;
         if (backward ? at == 0 : at >= input_.size()) return true;
         std::size_t next = at;
-        const char32_t c = backward ? utf8::decode_previous(input_, next) : utf8::decode_next(input_, next);
+        const char32_t c =
+            backward ? utf8::decode_previous(input_, next) : utf8::decode_next(input_, next);
         if (cls.singles.contains(static_cast<UChar32>(c)) &&
             !push({Frame::branch, pc + 1, static_cast<std::int32_t>(next)}))
             return false;
@@ -218,7 +221,8 @@ private:
                     same = false;
                     break;
                 }
-                char32_t actual = backward ? utf8::decode_previous(input_, i) : utf8::decode_next(input_, i);
+                char32_t actual =
+                    backward ? utf8::decode_previous(input_, i) : utf8::decode_next(input_, i);
                 if (program_.ignore_case) actual = fold(actual);
                 same = actual == expected;
             }

@@ -29,8 +29,6 @@ bool is_external(const url::Url& address, std::string_view trading_host) noexcep
     return false;
 }
 
-bool is_external(const url::Url& address) noexcept {
-    return is_external(address, TradingHost);
-}
+bool is_external(const url::Url& address) noexcept { return is_external(address, TradingHost); }
 
 }  // namespace tallowick

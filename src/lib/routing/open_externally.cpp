@@ -22,9 +22,7 @@ std::unexpected<OpenError> fail(OpenError::Kind kind, std::string message) {
     return std::unexpected(OpenError{kind, std::move(message)});
 }
 
-std::string describe_errno(int error) {
-    return std::generic_category().message(error);
-}
+std::string describe_errno(int error) { return std::generic_category().message(error); }
 
 // RAII owners for the spawn attributes, so every return path destroys them.
 class FileActions {
@@ -86,9 +84,7 @@ int set_up_signals(SpawnAttributes& attributes) {
                                     POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -155,8 +151,8 @@ std::expected<pid_t, OpenError> start_opener(std::string_view address, std::stri
     // inherited.
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
-    if (int rc = posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv,
-                             environ);
+    if (int rc =
+            posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv, environ);
         rc != 0) {
         return fail(OpenError::Kind::start_failed,
                     "could not start " + program + ": " + describe_errno(rc));
@@ -179,9 +175,9 @@ OpenOutcome opener_outcome(std::string_view opener, int wait_status) {
                     program + " was ended by signal " + std::to_string(number) +
                         (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()));
     }
-    return fail(OpenError::Kind::wait_failed,
-                program + " ended in an unexpected way (wait status " +
-                    std::to_string(wait_status) + ")");
+    return fail(
+        OpenError::Kind::wait_failed,
+        program + " ended in an unexpected way (wait status " + std::to_string(wait_status) + ")");
 }
 
 OpenOutcome open_externally(std::string_view address, std::string_view opener) {

@@ -6,7 +6,8 @@ std::string_view shell_version() { return TALLOWICK_SHELL_VERSION; }
 
 OperationGroup app_group(AppIdentity identity, EventHub& app_events) {
     OperationGroup group;
-    group["name"] = answer_now([name = identity.name](const Call&) -> Answer { return Json(name); });
+    group["name"] =
+        answer_now([name = identity.name](const Call&) -> Answer { return Json(name); });
     group["version"] =
         answer_now([version = identity.version](const Call&) -> Answer { return Json(version); });
     group["identifier"] = answer_now(
@@ -21,7 +22,8 @@ OperationGroup app_group(AppIdentity identity, EventHub& app_events) {
     group["register_listener"] = answer_now([&app_events](const Call& call) -> Answer {
         auto event = text_argument(call, "event");
         if (!event) return std::unexpected(event.error());
-        if (!is_valid_event_name(*event)) return std::unexpected("invalid event name \"" + *event + "\"");
+        if (!is_valid_event_name(*event))
+            return std::unexpected("invalid event name \"" + *event + "\"");
         auto handler = u32_argument(call, "handler");
         if (!handler) return std::unexpected(handler.error());
         return Json(app_events.listen(std::move(*event), EventTarget{}, *handler,

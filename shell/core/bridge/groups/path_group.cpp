@@ -15,11 +15,13 @@ std::expected<std::string, std::string> directory(const PathContext& context,
     };
     auto present = [&](const std::string& path) -> std::expected<std::string, std::string> {
         if (path.empty()) {
-            return std::unexpected("the " + std::string(name) + " directory is not set on this system");
+            return std::unexpected("the " + std::string(name) +
+                                   " directory is not set on this system");
         }
         return path;
     };
-    if (name == "AppData" || name == "AppLocalData") return present(dirs.data.empty() ? "" : inside(dirs.data));
+    if (name == "AppData" || name == "AppLocalData")
+        return present(dirs.data.empty() ? "" : inside(dirs.data));
     if (name == "AppConfig") return present(dirs.config.empty() ? "" : inside(dirs.config));
     if (name == "AppCache") return present(dirs.cache.empty() ? "" : inside(dirs.cache));
     if (name == "AppLog") {
@@ -34,7 +36,9 @@ std::expected<std::string, std::string> directory(const PathContext& context,
     if (name == "Runtime") return present(dirs.runtime);
     if (name == "Temp") return present(dirs.temp);
     if (name == "Font") {
-        return present(dirs.data.empty() ? "" : posix_path::join(std::vector<std::string>{dirs.data, "fonts"}));
+        return present(dirs.data.empty()
+                           ? ""
+                           : posix_path::join(std::vector<std::string>{dirs.data, "fonts"}));
     }
     if (name == "Executable") {
         return present(dirs.home.empty() ? ""

@@ -111,9 +111,8 @@ void add_window_queries(OperationGroup& group, Host& host) {
         if (!position) return std::unexpected(position.error());
         return point_json(*position);
     });
-    group["get_all_windows"] = answer_now([&host](const Call&) -> Answer {
-        return Json(host.window_labels());
-    });
+    group["get_all_windows"] =
+        answer_now([&host](const Call&) -> Answer { return Json(host.window_labels()); });
 
     group["outer_position"] = window_query(
         host, [](const WindowFacts& facts) { return position_answer(facts.outer_position); });
@@ -123,8 +122,8 @@ void add_window_queries(OperationGroup& group, Host& host) {
         host, [](const WindowFacts& facts) -> Answer { return size_json(facts.outer_size); });
     group["inner_size"] = window_query(
         host, [](const WindowFacts& facts) -> Answer { return size_json(facts.inner_size); });
-    group["scale_factor"] = window_query(
-        host, [](const WindowFacts& facts) -> Answer { return facts.scale_factor; });
+    group["scale_factor"] =
+        window_query(host, [](const WindowFacts& facts) -> Answer { return facts.scale_factor; });
     group["title"] =
         window_query(host, [](const WindowFacts& facts) -> Answer { return facts.title; });
 
@@ -143,8 +142,8 @@ void add_window_queries(OperationGroup& group, Host& host) {
         {"is_visible", &WindowFacts::visible},
     };
     for (const auto& [name, flag] : flags) {
-        group[name] = window_query(
-            host, [flag](const WindowFacts& facts) -> Answer { return facts.*flag; });
+        group[name] =
+            window_query(host, [flag](const WindowFacts& facts) -> Answer { return facts.*flag; });
     }
 
     // Answered when the port knows (it may ask the desktop's settings service).
