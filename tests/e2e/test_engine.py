@@ -480,3 +480,74 @@ class DragAndDrop(unittest.TestCase):
                 self.assertNotIn("drop", app.server.reports("dom"))
                 self.assertEqual(len(app.server.requests_for("/")), 1)
                 self.assertEqual(app.opener.calls(), [])
+
+
+# A word to select and drag within the page, and a place to drop it.
+TEXT_DRAG_PAGE = html("""
+    const seen = [];
+    for (const type of ['dragstart', 'dragend', 'dragenter', 'dragover', 'dragleave', 'drop']) {
+      document.addEventListener(type, (e) => {
+        if (!seen.includes(type)) { seen.push(type); report('dom', type); }
+      });
+    }
+    document.addEventListener('keydown', () => report('seen', seen));
+    document.addEventListener('mousedown', (e) => report('click', {x: e.clientX, y: e.clientY}),
+                              {once: true});
+    (async () => {
+      for (const event of ['drag-entered', 'drag-dropped']) {
+        const handler = ShellBridge.registerCallback(({payload}) => report(event, payload));
+        await ShellBridge.call('plugin:event|listen', {event, target: {kind: 'any'}, handler});
+      }
+      const word = document.getElementById('word');
+      // After the test's first click (which would clear a selection), the word is selected.
+      document.addEventListener('click', () => {
+        getSelection().selectAllChildren(word);
+        report('selected', getSelection().toString());
+      }, {once: true});
+      const box = word.getBoundingClientRect();
+      report('ready', {x: box.left + box.width / 2, y: box.top + box.height / 2});
+    })();
+""", body="<p style='font-size:48px;margin:40px'><span id='word'>Quote</span> and more</p>"
+          "<textarea style='position:fixed;left:40px;top:300px;width:500px;height:200px'>"
+          "</textarea>")
+
+
+class TextDrag(unittest.TestCase):
+    def test_text_dragged_within_the_page_gets_no_drop_events(self):
+        with App(pages={"/": TEXT_DRAG_PAGE}) as app:
+            word = app.wait_report("ready")
+            # Where the page is in the window: a click gives the page's own coordinates.
+            app.click(700, 250)
+            click = app.wait_report("click")
+            self.assertEqual(app.wait_report("selected"), "Quote")
+            x = round(word["x"] + 700 - click["x"])
+            y = round(word["y"] + 250 - click["y"])
+            run = lambda *a: app.display.run("xdotool", *a)
+            # The page has selected the word: drag the selection to the text area, in small
+            # steps.
+            run("mousemove", "--window", app.window, str(x), str(y))
+            run("mousedown", "1")
+            for step in range(1, 13):
+                run("mousemove", "--window", app.window, str(x + step * 5), str(y + step * 25))
+            # As with a drag from another program: a drag that has begun waits for motion.
+            deadline = time.monotonic() + DEFAULT_TIMEOUT
+            nudge = 1
+            while not app.server.reports("drag-entered"):
+                if time.monotonic() > deadline:
+                    raise HarnessError("the drag never reached the shell; the page saw "
+                                       f"{app.server.reports('dom')}")
+                run("mousemove", "--window", app.window, str(x + 60 + nudge), str(y + 300))
+                nudge = -nudge
+                time.sleep(0.1)
+            entered = app.wait_report("drag-entered")
+            run("mouseup", "1")
+            dropped = app.wait_report("drag-dropped")
+            app.key("z")
+            seen = app.wait_report("seen")
+            # The drag began in the page, and the shell took it: no paths, nothing dropped.
+            self.assertEqual(entered["paths"], [])
+            self.assertEqual(dropped["paths"], [])
+            self.assertIn("dragstart", seen)
+            for event in ("dragenter", "dragover", "drop"):
+                self.assertNotIn(event, seen)
+            self.assertEqual(app.server.reports("dom").count("drop"), 0)
