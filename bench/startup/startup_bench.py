@@ -8,7 +8,15 @@ Runs alternate between the two; the report gives medians and our cost as a ratio
     cmake --build build --target bare_webview
     python3 bench/startup/startup_bench.py --build-dir build --runs 7
 
-Each run starts with an empty HOME (no website data, no cache). Memory is summed over
+Both run as on a desktop: on a session bus of their own (the program registers there as
+the single instance), and the bare window with the header bar that GTK draws on a
+desktop whose window manager lets programs decorate their windows (under a bare X server
+a GtkWindow gets none, while the program always has its title bar).
+
+Each run starts with an empty HOME (no website data, no cache), as a first start does.
+With --warm, each program keeps one HOME across its runs after a start that is not
+counted, as every later start of an installed program does (website data, the GL
+shader cache and the font cache in place). Memory is summed over
 the program and every process below it (WebKit's web and network processes and their
 sandbox launchers): PSS from /proc/PID/smaps_rollup, and RSS.
 """
@@ -33,6 +41,8 @@ def parse_arguments():
     parser.add_argument("--runs", type=int, default=7, help="runs of each program")
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load event before memory is read")
+    parser.add_argument("--warm", action="store_true",
+                        help="keep each program's HOME across its runs (later starts)")
     parser.add_argument("--json", type=Path, help="also write the results here")
     return parser.parse_args()
 
@@ -74,15 +84,22 @@ def memory_of_tree(pid: int) -> dict:
             "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
 
 
-def run_once(command: list[str], server: harness.TradingServer,
-             display: harness.Display) -> dict:
+def new_home() -> Path:
     home = Path(tempfile.mkdtemp(prefix="tallowick-bench-"))
+    (home / ".runtime").mkdir(mode=0o700)
+    return home
+
+
+def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
+             bus: harness.SessionBus, home: Path | None = None) -> dict:
+    """One start in `home`, or in a new empty HOME that is removed afterwards."""
+    kept = home is not None
+    home = home or new_home()
     runtime = home / ".runtime"
-    runtime.mkdir(mode=0o700)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
            "XDG_DATA_HOME": str(home / ".local" / "share"),
            "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
-           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env()}
+           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env(), **bus.env()}
     first_report = len(server.report_log)
     started = time.monotonic()
     process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
@@ -101,7 +118,8 @@ def run_once(command: list[str], server: harness.TradingServer,
     finally:
         harness.stop_process(process)
         harness.end_processes(children)
-        shutil.rmtree(home, ignore_errors=True)
+        if not kept:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 def median(runs: list[dict], key: str) -> float:
@@ -117,16 +135,22 @@ def main() -> None:
             sys.exit(f"{path} is missing: {how}")
     programs = {
         "tallowick": [tallowick],
-        "bare": [bare, harness.SETTINGS["origin"] + "/", harness.SETTINGS["certificate"]],
+        "bare": [bare, "--title-bar", harness.SETTINGS["origin"] + "/",
+                 harness.SETTINGS["certificate"]],
     }
     results: dict[str, list[dict]] = {name: [] for name in programs}
     server = harness.TradingServer({"/": PAGE})
     display = harness.Display()
+    bus_directory = Path(tempfile.mkdtemp(prefix="tallowick-bench-bus-"))
+    bus = harness.SessionBus(bus_directory)
+    homes = {name: new_home() for name in programs} if ARGUMENTS.warm else {}
     try:
+        for name, home in homes.items():
+            run_once(programs[name], server, display, bus, home)  # fills the HOME, not counted
         for run in range(ARGUMENTS.runs):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:
-                result = run_once(programs[name], server, display)
+                result = run_once(programs[name], server, display, bus, homes.get(name))
                 results[name].append(result)
                 print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: "
                       f"DOMContentLoaded {result['start_to_dcl_ms']:7.0f} ms, "
@@ -135,12 +159,17 @@ def main() -> None:
     finally:
         display.close()
         server.close()
+        bus.close()
+        shutil.rmtree(bus_directory, ignore_errors=True)
+        for home in homes.values():
+            shutil.rmtree(home, ignore_errors=True)
 
     keys = [("start_to_dcl_ms", "start to DOMContentLoaded", "ms", 1),
             ("navigation_to_dcl_ms", "navigation to DOMContentLoaded (page clock)", "ms", 1),
             ("pss_kib", "process tree PSS", "MiB", 1024),
             ("rss_kib", "process tree RSS", "MiB", 1024)]
-    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs each:")
+    kind = "later starts (kept HOME)" if ARGUMENTS.warm else "first starts (empty HOME)"
+    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs each, {kind}:")
     print(f"{'':46} {'tallowick':>10} {'bare':>10} {'ratio':>7}")
     summary = {}
     for key, label, unit, scale in keys:
