@@ -257,6 +257,23 @@ TEST(UrlPatternCreate, InitDropsOneLeadingNumberSign) {
     EXPECT_EQ(again->hash(), "#b");
 }
 
+// Found by fuzz_urlpattern: an empty group with a modifier ("{}?") adds no part, so the
+// fixed texts on either side become two parts, each canonicalised as a hostname of its
+// own ("680" is the IPv4 address 0.0.2.168, "1" is 0.0.0.1). The hostname pattern joins
+// them into text that is no hostname; as a component pattern of its own it is refused,
+// and the pattern matches no address.
+TEST(UrlPatternCreate, FixedTextsAroundADroppedEmptyGroupAreCanonicalisedApart) {
+    auto pattern = UrlPattern::create("http://680{}?1");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->hostname(), "0.0.2.1680.0.0.1");
+    EXPECT_EQ(pattern->test(*parse("http://0.0.2.168/")), false);
+    UrlPatternInit init;
+    init.hostname = std::string(pattern->hostname());
+    const auto rebuilt = UrlPattern::create(init);
+    ASSERT_FALSE(rebuilt.has_value());
+    EXPECT_EQ(rebuilt.error().message, "invalid hostname in pattern: \"0.0.2.1680.0.0.1\"");
+}
+
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
     // The bytes are read as U+FFFD (a USVString), which the path then percent-encodes.
     auto pattern = UrlPattern::create("https://example.com/\xFF");
