@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "menu_registry.h"
 #include "product_config.h"
 
 namespace tallowick::shell {
@@ -21,6 +22,8 @@ public:
 
     [[nodiscard]] const ProductConfig& config() const { return config_; }
     [[nodiscard]] port::NativeApp& native() { return native_; }
+    // Every menu bar the application has shown, and the one it shows now.
+    [[nodiscard]] MenuRegistry& menus() { return menus_; }
 
     // Labels of the windows (and their web views) that exist. A label names one window.
     [[nodiscard]] bool has_window(std::string_view label) const;
@@ -31,6 +34,7 @@ private:
     const ProductConfig& config_;
     port::NativeApp& native_;
     std::set<std::string, std::less<>> window_labels_;
+    MenuRegistry menus_;
 };
 
 }  // namespace tallowick::shell

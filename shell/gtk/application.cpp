@@ -29,7 +29,8 @@ struct EventLoop {
 void startup_cb(GApplication* application, gpointer data) noexcept {
     auto& loop = *static_cast<EventLoop*>(data);
     guard_system_callback("startup", [&] {
-        auto installed = gtk::install_menu_bar(GTK_APPLICATION(application), loop.config);
+        auto installed =
+            gtk::install_menu_bar(GTK_APPLICATION(application), loop.config, loop.app->menus());
         if (!installed) {
             loop.startup_error = ShellError{"the application menu could not be installed: " +
                                             installed.error().message};
@@ -76,6 +77,7 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     loop.native.application = application.get();
     loop.app.emplace(config, loop.native);
+    loop.native.menus = &loop.app->menus();
     g_signal_connect(application.get(), "startup", G_CALLBACK(startup_cb), &loop);
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &loop);
     // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.

@@ -15,13 +15,11 @@ namespace tallowick::shell::gtk {
 
 // Names the running program after the product (so the menu reads "About Tallowick"),
 // builds the standard menu bar for `config` and installs it in `application`: its
-// actions, its keyboard shortcuts and the bar itself. The bar is then kept in the
-// application's registry of menus as the application menu. Gives the bar's identifier,
-// or the first error of building or installing it.
+// actions, its keyboard shortcuts and the bar itself. The bar is then kept in `registry`
+// as the application menu. Gives the bar's identifier, or the first error of building or
+// installing it.
 [[nodiscard]] std::expected<std::string, MenuError> install_menu_bar(GtkApplication* application,
-                                                                     const ProductConfig& config);
-
-// The application's registry of menus; it lives as long as `application`.
-[[nodiscard]] MenuRegistry& menu_registry(GtkApplication* application);
+                                                                     const ProductConfig& config,
+                                                                     MenuRegistry& registry);
 
 }  // namespace tallowick::shell::gtk

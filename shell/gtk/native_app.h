@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gobject_ptr.h"
+#include "menu_registry.h"
 #include "page_environment.h"
 
 namespace tallowick::shell::port {
@@ -18,6 +19,8 @@ struct NativeApp {
     // The persistent website data store, shared by every web view; made with the first.
     gtk::GObjectPtr<WebKitNetworkSession> network_session;
     bool title_bar_styles_installed = false;
+    // The core's registry of menus (App::menus), which pages' menu bars go to.
+    MenuRegistry* menus = nullptr;
 
     // What lives, by label (not owned: each entry is removed when its widget goes).
     std::map<std::string, GtkWindow*, std::less<>> windows;

@@ -17,7 +17,8 @@ namespace {
 
 class PageHost final : public bridge::Host {
 public:
-    explicit PageHost(port::NativeApp& native) : native_(native) {}
+    explicit PageHost(port::NativeApp& native)
+        : native_(native), app_menu_(native.application, page_menu_activation(native)) {}
 
     void evaluate_script(std::string_view webview_label, std::string script) override {
         const auto found = native_.web_views.find(webview_label);
@@ -79,16 +80,16 @@ public:
         g_action_group_activate_action(G_ACTION_GROUP(native_.application),
                                        std::string(*name).c_str(), nullptr);
     }
-    std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
-        return show_page_menu_bar(native_, bar);
-    }
+    AppMenuHost* app_menu_host() override { return &app_menu_; }
     std::expected<void, std::string> popup_menu(std::string_view window_label, const MenuBar& menu,
-                                                std::optional<bridge::Point> position) override {
-        return popup_page_menu(native_, window_label, menu, position);
+                                                std::optional<bridge::Point> position,
+                                                const MenuBar* application_menu) override {
+        return popup_page_menu(native_, window_label, menu, position, application_menu);
     }
 
 private:
     port::NativeApp& native_;
+    GtkAppMenuHost app_menu_;
 };
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
@@ -125,7 +126,7 @@ bridge::PageEnvironment& page_environment(port::NativeApp& native, const Product
         if (!launch_key) fatal(launch_key.error());
         native.page_host = std::make_unique<PageHost>(native);
         native.page_environment = std::make_unique<bridge::PageEnvironment>(
-            config, *native.page_host, user_directories(), std::move(*launch_key));
+            config, *native.page_host, *native.menus, user_directories(), std::move(*launch_key));
     }
     return *native.page_environment;
 }

@@ -4,20 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "gmenu_from_model.h"
 #include "menu_actions.h"
-#include "menu_bar.h"
 
 namespace tallowick::shell::gtk {
 namespace {
 
 constexpr char kPopupKey[] = "tallowick-page-popup";  // on the window: the open pop-up
-
-CustomItemActivated activation(port::NativeApp& native) {
-    return [&native](std::uint64_t key) {
-        if (native.page_environment) native.page_environment->menus().activate(key);
-    };
-}
 
 // Removed from its window once GTK has finished with the click that closed it: the
 // chosen item's action runs after "closed".
@@ -69,18 +61,16 @@ graphene_point_t pointer_in(GtkWindow* window) {
 
 }  // namespace
 
-std::expected<void, std::string> show_page_menu_bar(port::NativeApp& native, const MenuBar& bar) {
-    GtkAppMenuHost host(native.application, activation(native));
-    if (auto installed = install_app_menu(bar, host); !installed) {
-        return std::unexpected(installed.error().message);
-    }
-    menu_registry(native.application).set_application_menu(bar);
-    return {};
+CustomItemActivated page_menu_activation(port::NativeApp& native) {
+    return [&native](std::uint64_t key) {
+        if (native.page_environment) native.page_environment->menus().activate(key);
+    };
 }
 
 std::expected<void, std::string> popup_page_menu(port::NativeApp& native,
                                                  std::string_view window_label, const MenuBar& menu,
-                                                 std::optional<bridge::Point> position) {
+                                                 std::optional<bridge::Point> position,
+                                                 const MenuBar* application_menu) {
     const auto found = native.windows.find(window_label);
     if (found == native.windows.end()) {
         return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
@@ -94,11 +84,9 @@ std::expected<void, std::string> popup_page_menu(port::NativeApp& native,
         return std::unexpected(std::string("the menu has no items to show on this platform"));
     }
     // The pop-up's items need their actions, and its About items theirs, besides the bar's.
-    install_custom_item_actions(native.application, menu, activation(native));
+    install_custom_item_actions(native.application, menu, page_menu_activation(native));
     AboutItems about = about_items(menu);
-    if (const auto bar = menu_registry(native.application).application_menu()) {
-        about.merge(about_items(*bar));
-    }
+    if (application_menu != nullptr) about.merge(about_items(*application_menu));
     install_about_action(native.application, std::move(about));
 
     close_open_popup(window);

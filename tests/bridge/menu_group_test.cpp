@@ -11,7 +11,23 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-// Records the menus the group asks the port to show; can be told to refuse.
+// Records the menu bars the group installs, as the port's application object would show
+// them; can be told to refuse.
+class RecordingAppMenu final : public AppMenuHost {
+public:
+    std::expected<void, MenuError> set_main_menu(const MenuBar& bar) override {
+        if (refuse) return std::unexpected(MenuError{"refused"});
+        bars.push_back(testing::describe(bar));
+        return {};
+    }
+    std::expected<void, MenuError> set_windows_menu(const Submenu&) override { return {}; }
+    std::expected<void, MenuError> set_help_menu(const Submenu&) override { return {}; }
+
+    bool refuse = false;
+    std::vector<std::vector<std::string>> bars;
+};
+
+// Records the menus the group asks the port to show.
 class MenuHost final : public Host {
 public:
     void evaluate_script(std::string_view label, std::string script) override {
@@ -19,14 +35,12 @@ public:
     }
     std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
     std::vector<std::string> window_labels() override { return {"main"}; }
-    std::expected<void, std::string> set_menu_bar(const MenuBar& bar) override {
-        if (refuse) return std::unexpected("refused");
-        bars.push_back(testing::describe(bar));
-        return {};
-    }
+    AppMenuHost* app_menu_host() override { return &app_menu; }
     std::expected<void, std::string> popup_menu(std::string_view window, const MenuBar& menu,
-                                                std::optional<Point> position) override {
-        popups.push_back({std::string(window), testing::describe(menu), position});
+                                                std::optional<Point> position,
+                                                const MenuBar* application_menu) override {
+        popups.push_back({std::string(window), testing::describe(menu), position,
+                          application_menu != nullptr ? application_menu->id : ""});
         return {};
     }
 
@@ -34,9 +48,9 @@ public:
         std::string window;
         std::vector<std::string> menu;
         std::optional<Point> position;
+        std::string application_menu;  // its identifier, or "" without one
     };
-    bool refuse = false;
-    std::vector<std::vector<std::string>> bars;
+    RecordingAppMenu app_menu;
     std::vector<Popup> popups;
     std::vector<std::pair<std::string, std::string>> scripts;
 };
@@ -57,7 +71,7 @@ struct Outcome {
 
 class MenuGroupTest : public ::testing::Test {
 protected:
-    MenuGroupTest() : group_(menu_group(host_, resources_, menus_)) {
+    MenuGroupTest() : group_(menu_group(host_, resources_, menus_, registry_)) {
         image_ =
             resources_.add(ResourceKind::image, std::make_shared<Image>(Image{1, 1, {1, 2, 3, 4}}));
     }
@@ -89,6 +103,7 @@ protected:
     MenuHost host_;
     ResourceTable resources_;
     PageMenus menus_{standard_bar()};
+    MenuRegistry registry_;
     OperationGroup group_;
     std::uint32_t image_ = 0;
 };
@@ -189,7 +204,7 @@ TEST_F(MenuGroupTest, BadArgumentsAndObjectsGetClearErrors) {
     // Nothing was changed or shown by any of them.
     EXPECT_EQ(call("items", {{"rid", ids.at("menu")}}).value, Json::array());
     EXPECT_EQ(call("items", {{"rid", ids.at("sub")}}).value, Json::array());
-    EXPECT_TRUE(host_.bars.empty());
+    EXPECT_TRUE(host_.app_menu.bars.empty());
     EXPECT_TRUE(host_.popups.empty());
 }
 
@@ -203,30 +218,91 @@ TEST_F(MenuGroupTest, TheMenuBarIsShownAgainAfterEachChangeToIt) {
     ASSERT_TRUE(call("set_accelerator", {{"rid", buy}, {"accelerator", "cmd+b"}}).ok);
     // Not in the bar: nothing to show again.
     ASSERT_TRUE(call("set_text", {{"rid", other}, {"text", "Still elsewhere"}}).ok);
-    EXPECT_EQ(host_.bars, (std::vector<std::vector<std::string>>{
-                              {"Orders >", "Orders: Buy |  | page"},
-                              {"Orders >", "Orders: Buy more |  | page"},
-                              {"Orders >", "Orders: Buy more | Command-B | page"}}));
+    EXPECT_EQ(host_.app_menu.bars, (std::vector<std::vector<std::string>>{
+                                       {"Orders >", "Orders: Buy |  | page"},
+                                       {"Orders >", "Orders: Buy more |  | page"},
+                                       {"Orders >", "Orders: Buy more | Command-B | page"}}));
 
     // The standard menu comes back as a page's menu like any other.
     const Outcome standard = call("create_default");
     ASSERT_TRUE(standard.ok);
     ASSERT_TRUE(call("set_as_window_menu", {{"rid", standard.value["rid"]}}).ok);
-    EXPECT_EQ(host_.bars.back(), testing::describe(standard_bar()));
+    EXPECT_EQ(host_.app_menu.bars.back(), testing::describe(standard_bar()));
     // The old bar is no longer shown: its changes are not either.
     ASSERT_TRUE(call("set_text", {{"rid", buy}, {"text", "Buy less"}}).ok);
-    EXPECT_EQ(host_.bars.size(), 4u);
+    EXPECT_EQ(host_.app_menu.bars.size(), 4u);
 }
 
 TEST_F(MenuGroupTest, AMenuBarThePortRefusesIsNotKept) {
     const auto item = make({{"kind", "item"}, {"text", "A"}});
     const auto sub = make({{"kind", "submenu"}, {"text", "S"}, {"items", {item}}});
     const auto menu = make({{"kind", "menu"}, {"items", {sub}}});
-    host_.refuse = true;
+    host_.app_menu.refuse = true;
     EXPECT_EQ(call("set_as_app_menu", {{"rid", menu}}).error, "refused");
-    host_.refuse = false;
+    host_.app_menu.refuse = false;
     ASSERT_TRUE(call("set_text", {{"rid", item}, {"text", "B"}}).ok);
-    EXPECT_TRUE(host_.bars.empty());
+    EXPECT_TRUE(host_.app_menu.bars.empty());
+    EXPECT_EQ(registry_.application_menu(), nullptr);
+}
+
+// The registry holds the bar shown now (each change included), and pop-ups get it so that
+// its About items work from them; a bar the port refuses leaves the registry as it was.
+TEST_F(MenuGroupTest, TheRegistryKeepsTheBarShownNowAndPopupsGetIt) {
+    const auto item = make({{"kind", "item"}, {"text", "Buy"}});
+    const auto sub = make({{"kind", "submenu"}, {"text", "Orders"}, {"items", {item}}});
+    const auto menu = make({{"kind", "menu"}, {"items", {sub}}});
+    ASSERT_TRUE(call("popup", {{"rid", menu}}).ok);
+    ASSERT_TRUE(call("set_as_app_menu", {{"rid", menu}}).ok);
+    ASSERT_TRUE(call("set_text", {{"rid", item}, {"text", "Buy more"}}).ok);
+    const auto shown = registry_.application_menu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(testing::describe(*shown), host_.app_menu.bars.back());
+    EXPECT_EQ(registry_.find(shown->id), shown);
+    ASSERT_TRUE(call("popup", {{"rid", menu}}).ok);
+    ASSERT_EQ(host_.popups.size(), 2u);
+    EXPECT_EQ(host_.popups[0].application_menu, "");
+    EXPECT_EQ(host_.popups[1].application_menu, shown->id);
+
+    const auto other = make({{"kind", "menu"}, {"items", {sub}}});
+    host_.app_menu.refuse = true;
+    EXPECT_EQ(call("set_as_app_menu", {{"rid", other}}).error, "refused");
+    EXPECT_EQ(registry_.application_menu(), shown);
+}
+
+// A platform without an application menu refuses a page's menu bar with a clear error.
+TEST(MenuGroupWithoutAppMenu, AMenuBarIsRefusedAsUnavailable) {
+    class NoAppMenuHost final : public Host {
+    public:
+        void evaluate_script(std::string_view, std::string) override {}
+        std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+        std::vector<std::string> window_labels() override { return {"main"}; }
+    } host;
+    ResourceTable resources;
+    PageMenus menus{standard_bar()};
+    MenuRegistry registry;
+    OperationGroup group = menu_group(host, resources, menus, registry);
+    std::string error;
+    BridgeMessage message;
+    message.payload = Json::object();
+    const Caller caller{"main", "main"};
+    Call c{"menu", "create_default", message, caller,
+           Responder(
+               [&](Reply reply) {
+                   if (const Json* json = std::get_if<Json>(&reply.body)) {
+                       message.payload = Json{{"rid", (*json)["rid"]}};
+                   }
+               },
+               [] {})};
+    group.at("create_default")(c);
+    Call set{"menu", "set_as_app_menu", message, caller,
+             Responder(
+                 [&](Reply reply) {
+                     if (const Text* text = std::get_if<Text>(&reply.body)) error = text->value;
+                 },
+                 [] {})};
+    group.at("set_as_app_menu")(set);
+    EXPECT_EQ(error, "not available on this platform");
+    EXPECT_EQ(registry.application_menu(), nullptr);
 }
 
 TEST_F(MenuGroupTest, PopupAtAPositionOrAtThePointer) {
@@ -271,7 +347,8 @@ TEST(MenuEvents, AChosenItemRaisesMenuItemActivatedWithItsId) {
     const ProductConfig config =
         build_product_config_from({.front_end_address = "https://trade.example/"}).value();
     MenuHost host;
-    PageEnvironment environment(config, host, Directories{}, "0123456789abcdefghij");
+    MenuRegistry registry;
+    PageEnvironment environment(config, host, registry, Directories{}, "0123456789abcdefghij");
     environment.events().listen(std::string(kMenuItemActivated), EventTarget{}, 7, "main");
     PageMenuOptions options{.kind = PageMenuKind::item, .id = "buy-now", .text = "Buy"};
     const auto item = environment.menus().make(options).value();

@@ -622,7 +622,8 @@ TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
     const ProductConfig config =
         build_product_config_from({.front_end_address = "https://trade.example/"}).value();
     FactsHost host;
-    PageEnvironment environment(config, host, Directories{}, "0123456789abcdefghij");
+    MenuRegistry registry;
+    PageEnvironment environment(config, host, registry, Directories{}, "0123456789abcdefghij");
     for (const OperationGroupEntry& group : operation_groups()) {
         for (const OperationEntry& operation : group.operations) {
             if (operation.default_set != DefaultSet::included) continue;

@@ -38,7 +38,7 @@ protected:
     PageEnvironmentTest()
         : config_(
               build_product_config_from({.front_end_address = "https://trade.example/"}).value()),
-          environment_(config_, host_,
+          environment_(config_, host_, registry_,
                        Directories{.home = "/home/u",
                                    .data = "/home/u/.local/share",
                                    .config = "/home/u/.config",
@@ -98,6 +98,7 @@ protected:
 
     ProductConfig config_;
     RecordingHost host_;
+    MenuRegistry registry_;
     PageEnvironment environment_;
 };
 

@@ -294,7 +294,7 @@ protected:
             tray_group(host_, resources_, events_, menus_, {"Tallowick", "com.tallowick.desktop"});
         groups_["image"] = image_group(host_, resources_);
         groups_["resources"] = resources_group(resources_);
-        groups_["menu"] = menu_group(host_, resources_, menus_);
+        groups_["menu"] = menu_group(host_, resources_, menus_, registry_);
     }
 
     std::shared_ptr<Outcome> call(std::string_view group, std::string_view operation,
@@ -347,6 +347,7 @@ protected:
     TrayHost host_;
     PageMenus menus_{MenuBar{}};
     ResourceTable resources_;
+    MenuRegistry registry_;
     EventHub events_{host_};
     std::map<std::string, OperationGroup> groups_;
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app_menu_install.h"
 #include "image.h"
 #include "menu_model.h"
 #include "tray_icon.h"
@@ -137,18 +138,18 @@ public:
     // itself, such as a tray icon's) as the menu bar's item would.
     virtual void perform_menu_action(MenuAction /*action*/) {}
 
-    // Shows `bar` as the application's menu bar, the one its windows show, in place of the
-    // one shown now: its entries, their commands and their keyboard shortcuts. Choosing a
-    // custom item reports its key to PageMenus::activate.
-    [[nodiscard]] virtual std::expected<void, std::string> set_menu_bar(const MenuBar& /*bar*/) {
-        return std::unexpected(std::string(kUnavailable));
-    }
+    // What installs a menu bar as the application's menu bar, the one its windows show:
+    // its entries, their commands and their keyboard shortcuts (see install_app_menu).
+    // Choosing a custom item reports its key to PageMenus::activate. Null where the
+    // platform has no application menu.
+    [[nodiscard]] virtual AppMenuHost* app_menu_host() { return nullptr; }
     // Opens `menu`'s entries as a pop-up menu in the window `window_label`, pointing at
     // `position` (physical pixels from the window's top-left corner), or at the pointer
-    // when there is none.
+    // when there is none. `application_menu` is the menu bar shown now, if any: the About
+    // items of both work from the pop-up.
     [[nodiscard]] virtual std::expected<void, std::string> popup_menu(
         std::string_view /*window_label*/, const MenuBar& /*menu*/,
-        std::optional<Point> /*position*/) {
+        std::optional<Point> /*position*/, const MenuBar* /*application_menu*/) {
         return std::unexpected(std::string(kUnavailable));
     }
 

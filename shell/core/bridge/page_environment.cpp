@@ -37,8 +37,8 @@ MenuBar standard_menu_bar(const ProductConfig& config) {
 
 }  // namespace
 
-PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Directories directories,
-                                 std::string launch_key)
+PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, MenuRegistry& menus,
+                                 Directories directories, std::string launch_key)
     : config_(config),
       events_(host),
       app_events_(host),
@@ -54,7 +54,7 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, Direct
     bridge_.add_group("window", window_group(host));
     bridge_.add_group("webview", webview_group(host));
     bridge_.add_group("image", image_group(host, resources_));
-    bridge_.add_group("menu", menu_group(host, resources_, menus_));
+    bridge_.add_group("menu", menu_group(host, resources_, menus_, menus));
     menus_.set_activation_handler([this](const PageMenuNode& item) {
         events_.emit(kMenuItemActivated, Json{{"id", item.id()}});
     });

@@ -33,10 +33,11 @@ inline constexpr std::string_view kWindowThemeChanged = "window-theme-changed";
 
 class PageEnvironment {
 public:
-    // `launch_key` (see make_launch_key) is this process's. `config` and `host` must
+    // `launch_key` (see make_launch_key) is this process's. Menu bars that pages show are
+    // kept in `menus` (the application's registry). `config`, `host` and `menus` must
     // outlive this object.
-    PageEnvironment(const ProductConfig& config, Host& host, Directories directories,
-                    std::string launch_key);
+    PageEnvironment(const ProductConfig& config, Host& host, MenuRegistry& menus,
+                    Directories directories, std::string launch_key);
     PageEnvironment(const PageEnvironment&) = delete;
     PageEnvironment& operator=(const PageEnvironment&) = delete;
 

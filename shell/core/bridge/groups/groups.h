@@ -61,7 +61,10 @@ void add_window_queries(OperationGroup& group, Host& host);
 // set_text, is_enabled, set_enabled, is_checked, set_checked, set_accelerator, set_icon,
 // set_as_app_menu, set_as_window_menu, popup, set_as_windows_menu_for_nsapp,
 // set_as_help_menu_for_nsapp. Menus and items live in `resources`; images for icons too.
-[[nodiscard]] OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus);
+// A menu bar the group shows is installed through the host's AppMenuHost and then kept in
+// `registry` as the application menu.
+[[nodiscard]] OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus,
+                                        MenuRegistry& registry);
 
 // What a tray icon shows when the page leaves it out.
 struct TrayDefaults {

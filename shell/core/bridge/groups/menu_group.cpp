@@ -52,8 +52,8 @@ std::expected<std::uint32_t, std::string> id_of(const Call& call, std::string_vi
 // resource id under which each object was last handed to a page.
 class MenuState {
 public:
-    MenuState(Host& host, ResourceTable& resources, PageMenus& menus)
-        : host_(host), resources_(resources), menus_(menus) {
+    MenuState(Host& host, ResourceTable& resources, PageMenus& menus, MenuRegistry& registry)
+        : host_(host), resources_(resources), menus_(menus), registry_(registry) {
         observer_ = menus_.observe([this] { refresh_menu_bar(); });
     }
     ~MenuState() { menus_.unobserve(observer_); }
@@ -62,6 +62,14 @@ public:
 
     Host& host() { return host_; }
     PageMenus& menus() { return menus_; }
+
+    // Opens `menu` as a pop-up menu in the window `window_label`.
+    std::expected<void, std::string> popup(std::string_view window_label, const PageMenuNode& menu,
+                                           std::optional<Point> position) {
+        const auto application_menu = registry_.application_menu();
+        return host_.popup_menu(window_label, menus_.menu_bar(menu), position,
+                                application_menu.get());
+    }
 
     // The menu, submenu or item whose resource id is `value`, the argument `name`.
     std::expected<PageMenuNodePtr, std::string> object(const Call& call, std::string_view name,
@@ -130,7 +138,7 @@ public:
     // Shows `menu` as the menu bar from now on, and again after each change.
     std::expected<void, std::string> show_as_menu_bar(PageMenuNodePtr menu) {
         MenuBar bar = menus_.menu_bar(*menu);
-        if (auto shown = host_.set_menu_bar(bar); !shown) return shown;
+        if (auto shown = install(bar); !shown) return shown;
         menu_bar_ = std::move(menu);
         shown_bar_ = std::move(bar);
         return {};
@@ -145,12 +153,26 @@ private:
         if (bar == shown_bar_) return;
         // The bar was shown before, so the port can show it; should it fail now, the
         // previous bar stays and the next change tries again.
-        if (host_.set_menu_bar(bar)) shown_bar_ = std::move(bar);
+        if (install(bar)) shown_bar_ = std::move(bar);
+    }
+
+    // Shows `bar` as the application's menu bar and keeps it as the application menu.
+    std::expected<void, std::string> install(const MenuBar& bar) {
+        AppMenuHost* app_menu = host_.app_menu_host();
+        if (app_menu == nullptr) {
+            return std::unexpected(std::string(Host::kUnavailable));
+        }
+        if (auto installed = install_app_menu(bar, *app_menu); !installed) {
+            return std::unexpected(installed.error().message);
+        }
+        registry_.set_application_menu(bar);
+        return {};
     }
 
     Host& host_;
     ResourceTable& resources_;
     PageMenus& menus_;
+    MenuRegistry& registry_;
     std::uint64_t observer_ = 0;
     std::map<std::uint64_t, std::uint32_t> rids_;
     PageMenuNodePtr menu_bar_;
@@ -269,8 +291,9 @@ std::expected<std::string, std::string> existing_window(const Call& call, Host& 
 
 }  // namespace
 
-OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus) {
-    auto state = std::make_shared<MenuState>(host, resources, menus);
+OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus,
+                          MenuRegistry& registry) {
+    auto state = std::make_shared<MenuState>(host, resources, menus, registry);
     OperationGroup group;
 
     group["new"] = answer_now([state, &resources](const Call& call) -> Answer {
@@ -434,7 +457,7 @@ OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus
         if ((*menu)->items().empty()) {
             return std::unexpected(where(call) + ": the menu has no items to show");
         }
-        return done(state->host().popup_menu(*window, state->menus().menu_bar(**menu), position));
+        return done(state->popup(*window, **menu, position));
     });
     // macOS's special Window and Help menus have no counterpart on Linux: a submenu is
     // accepted and nothing changes.
