@@ -19,10 +19,12 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE_DIR / "bench"))
+
+import bench_setup  # noqa: E402
 
 
 def parse_arguments():
@@ -35,13 +37,7 @@ def parse_arguments():
 
 
 ARGUMENTS = parse_arguments()
-SETTINGS_FILE = ARGUMENTS.build_dir.resolve() / "e2e" / "settings.json"
-if not SETTINGS_FILE.exists():
-    sys.exit(f"{SETTINGS_FILE} is missing: configure {ARGUMENTS.build_dir} with tests on")
-os.environ["TALLOWICK_E2E_SETTINGS"] = str(SETTINGS_FILE)
-sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
-
-import harness  # noqa: E402  (needs the settings above)
+harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
 # measure(name, once): warm-up calls, then `calls` sequential calls; reports µs per call.
 MEASURE = f"""
@@ -99,13 +95,8 @@ function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage(
 
 def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
              names: list[str]) -> dict:
-    home = Path(tempfile.mkdtemp(prefix="tallowick-bench-"))
-    runtime = home / ".runtime"
-    runtime.mkdir(mode=0o700)
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
-           "XDG_DATA_HOME": str(home / ".local" / "share"),
-           "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
-           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env()}
+    home = bench_setup.new_home()
+    env = bench_setup.start_environment(home, display.env())
     process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     children = {}

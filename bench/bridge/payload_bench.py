@@ -10,12 +10,14 @@ medians over runs of the real program.
 """
 
 import argparse
-import os
 import statistics
 import sys
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE_DIR / "bench"))
+
+import bench_setup  # noqa: E402
 
 
 def parse_arguments():
@@ -27,13 +29,7 @@ def parse_arguments():
 
 
 ARGUMENTS = parse_arguments()
-SETTINGS_FILE = ARGUMENTS.build_dir.resolve() / "e2e" / "settings.json"
-if not SETTINGS_FILE.exists():
-    sys.exit(f"{SETTINGS_FILE} is missing: configure {ARGUMENTS.build_dir} with tests on")
-os.environ["TALLOWICK_E2E_SETTINGS"] = str(SETTINGS_FILE)
-sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
-
-import harness  # noqa: E402  (needs the settings above)
+harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
 MIB = 1 << 20
 

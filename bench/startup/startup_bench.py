@@ -33,6 +33,9 @@ import time
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE_DIR / "bench"))
+
+import bench_setup  # noqa: E402
 
 
 def parse_arguments():
@@ -48,13 +51,7 @@ def parse_arguments():
 
 
 ARGUMENTS = parse_arguments()
-SETTINGS_FILE = ARGUMENTS.build_dir.resolve() / "e2e" / "settings.json"
-if not SETTINGS_FILE.exists():
-    sys.exit(f"{SETTINGS_FILE} is missing: configure {ARGUMENTS.build_dir} with tests on")
-os.environ["TALLOWICK_E2E_SETTINGS"] = str(SETTINGS_FILE)
-sys.path.insert(0, str(SOURCE_DIR / "tests" / "e2e"))
-
-import harness  # noqa: E402  (needs the settings above)
+harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
 # The page reports DOMContentLoaded, then load; both carry the page's own clock.
 PAGE = harness.html(
@@ -84,22 +81,12 @@ def memory_of_tree(pid: int) -> dict:
             "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
 
 
-def new_home() -> Path:
-    home = Path(tempfile.mkdtemp(prefix="tallowick-bench-"))
-    (home / ".runtime").mkdir(mode=0o700)
-    return home
-
-
 def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
              bus: harness.SessionBus, home: Path | None = None) -> dict:
     """One start in `home`, or in a new empty HOME that is removed afterwards."""
     kept = home is not None
-    home = home or new_home()
-    runtime = home / ".runtime"
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
-           "XDG_DATA_HOME": str(home / ".local" / "share"),
-           "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
-           "XDG_RUNTIME_DIR": str(runtime), "LANG": "C.UTF-8", **display.env(), **bus.env()}
+    home = home or bench_setup.new_home()
+    env = bench_setup.start_environment(home, display.env(), bus.env())
     first_report = len(server.report_log)
     started = time.monotonic()
     process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
@@ -143,7 +130,7 @@ def main() -> None:
     display = harness.Display()
     bus_directory = Path(tempfile.mkdtemp(prefix="tallowick-bench-bus-"))
     bus = harness.SessionBus(bus_directory)
-    homes = {name: new_home() for name in programs} if ARGUMENTS.warm else {}
+    homes = {name: bench_setup.new_home() for name in programs} if ARGUMENTS.warm else {}
     try:
         for name, home in homes.items():
             run_once(programs[name], server, display, bus, home)  # fills the HOME, not counted
