@@ -78,9 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // as a port of its own is http's default port and so becomes "".) An empty group with
     // a modifier ("{}?") adds no part, so the fixed texts around it are canonicalised
     // apart and their joined text need not be valid on its own: "http://680{}?1" has the
-    // hostname pattern "0.0.2.1680.0.0.1", which is no hostname.
+    // hostname pattern "0.0.2.1680.0.0.1", which is no hostname. And a hostname pattern
+    // counts as an IPv6 address only from two characters on: "\[" is one, and its
+    // component pattern "[" is not, so it is then canonicalised as a name and refused.
     auto again = rebuilt(*pattern, ignore_case);
-    if (!again && fields[0].find("{}") != std::string_view::npos) return 0;
+    if (!again && (fields[0].find("{}") != std::string_view::npos || pattern->hostname() == "[")) {
+        return 0;
+    }
     TALLOWICK_FUZZ_CHECK(again.has_value(), "pattern from its components fails: %s",
                          again ? "" : again.error().message.c_str());
     auto third = rebuilt(*again, ignore_case);

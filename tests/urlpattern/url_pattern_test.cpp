@@ -274,6 +274,20 @@ TEST(UrlPatternCreate, FixedTextsAroundADroppedEmptyGroupAreCanonicalisedApart) 
     EXPECT_EQ(rebuilt.error().message, "invalid hostname in pattern: \"0.0.2.1680.0.0.1\"");
 }
 
+// Found by fuzz_urlpattern: a hostname pattern counts as an IPv6 address only from two
+// characters on, so the escaped "\[" is canonicalised as an IPv6 address (and kept),
+// while its component pattern "[" alone is canonicalised as a name and refused.
+TEST(UrlPatternCreate, AnEscapedBracketIsAnIpv6HostnameButABareOneIsNot) {
+    auto pattern = UrlPattern::create("http://\\[/");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->hostname(), "[");
+    UrlPatternInit init;
+    init.hostname = std::string(pattern->hostname());
+    const auto rebuilt = UrlPattern::create(init);
+    ASSERT_FALSE(rebuilt.has_value());
+    EXPECT_EQ(rebuilt.error().message, "invalid hostname in pattern: \"[\"");
+}
+
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
     // The bytes are read as U+FFFD (a USVString), which the path then percent-encodes.
     auto pattern = UrlPattern::create("https://example.com/\xFF");
