@@ -145,6 +145,71 @@ TEST_F(PageMenusTest, NoMenuEndsUpInsideItself) {
     EXPECT_EQ(menus_.revision(), revision);
 }
 
+// A submenu may appear in many places, so a few objects can stand for a huge menu: each
+// submenu holding the one below it twice doubles the menu at every level. Whichever way
+// round a page builds it, the change that would go past the bound is refused and nothing
+// changes; sharing within the bound is fine.
+TEST_F(PageMenusTest, AMenuThatWouldGrowPastItsBoundsIsRefused) {
+    const std::string too_many =
+        "a menu would hold more than 10000 entries (the items of a submenu count wherever it "
+        "appears)";
+    const std::string too_deep = "menus would be nested more than 16 levels deep";
+    const auto item = make(PageMenuKind::item, "Buy");
+
+    {
+        SCOPED_TRACE("doubling, built from the bottom up");
+        PageMenuNodePtr below = make(PageMenuKind::submenu, "0");
+        append(below, {item});
+        int levels = 1;
+        for (;; ++levels) {
+            const auto level = make(PageMenuKind::submenu, std::to_string(levels));
+            const auto added = menus_.append(level, std::vector{below, below});
+            if (!added) {
+                EXPECT_EQ(added.error(), too_many);
+                EXPECT_TRUE(level->items().empty());
+                break;
+            }
+            below = level;
+        }
+        EXPECT_EQ(levels, 12);  // 12286 entries at that level: 6142 below it, twice, and itself
+    }
+    {
+        SCOPED_TRACE("doubling, built from the top down");
+        std::vector<PageMenuNodePtr> levels;
+        for (int i = 0; i < 12; ++i) levels.push_back(make(PageMenuKind::submenu));
+        for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+            append(levels[i], {levels[i + 1], levels[i + 1]});
+        }
+        // The bottom level's items reach every level above it at once: two make 8190
+        // entries at the top, a third would make 10238.
+        append(levels.back(), {item, item});
+        const auto revision = menus_.revision();
+        const auto added = menus_.append(levels.back(), std::vector{item});
+        ASSERT_FALSE(added.has_value());
+        EXPECT_EQ(added.error(), too_many);
+        EXPECT_EQ(levels.back()->items().size(), 2u);
+        EXPECT_EQ(menus_.revision(), revision);
+    }
+    {
+        SCOPED_TRACE("a chain of submenus");
+        const auto bar = make(PageMenuKind::menu);
+        PageMenuNodePtr outer = make(PageMenuKind::submenu);
+        append(bar, {outer});
+        for (std::size_t depth = 2; depth < kMaxMenuDepth; ++depth) {
+            const auto inner = make(PageMenuKind::submenu);
+            append(outer, {inner});
+            outer = inner;
+        }
+        append(outer, {item});  // the bar is now 16 levels deep
+        const auto deeper = make(PageMenuKind::submenu);
+        append(deeper, {item});
+        const auto added = menus_.append(outer, std::vector{deeper});
+        ASSERT_FALSE(added.has_value());
+        EXPECT_EQ(added.error(), too_deep);
+        EXPECT_EQ(outer->items().size(), 1u);
+    }
+}
+
 TEST_F(PageMenusTest, PositionsAndRemoval) {
     const auto menu = make(PageMenuKind::menu);
     const auto a = make(PageMenuKind::item, "A", "a");

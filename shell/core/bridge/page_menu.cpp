@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "menu_labels.h"
@@ -324,9 +325,49 @@ std::expected<void, std::string> PageMenus::insert(const PageMenuNodePtr& menu,
             return std::unexpected("a submenu cannot be put inside itself");
         }
     }
-    menu->items_.insert(menu->items_.begin() + static_cast<std::ptrdiff_t>(position), items.begin(),
-                        items.end());
+    const auto first = menu->items_.begin() + static_cast<std::ptrdiff_t>(position);
+    menu->items_.insert(first, items.begin(), items.end());
+    if (auto bounded = check_bounds(); !bounded) {
+        const auto inserted = menu->items_.begin() + static_cast<std::ptrdiff_t>(position);
+        menu->items_.erase(inserted, inserted + static_cast<std::ptrdiff_t>(items.size()));
+        return bounded;
+    }
     changed();
+    return {};
+}
+
+std::expected<void, std::string> PageMenus::check_bounds() const {
+    struct Extent {
+        std::size_t entries = 0;  // counted up to one past the bound
+        std::size_t depth = 0;
+    };
+    // Each object once: a submenu that appears in many places is measured a single time.
+    std::unordered_map<const PageMenuNode*, Extent> known;
+    const auto extent = [&known](const auto& self, const PageMenuNode& node) -> Extent {
+        if (const auto found = known.find(&node); found != known.end()) return found->second;
+        Extent whole;
+        for (const PageMenuNodePtr& item : node.items()) {
+            const Extent inner = self(self, *item);
+            whole.entries = std::min(whole.entries + 1 + inner.entries, kMaxMenuEntries + 1);
+            whole.depth = std::max(whole.depth, inner.depth + 1);
+        }
+        known.emplace(&node, whole);
+        return whole;
+    };
+    for (const auto& [key, weak] : by_key_) {
+        const PageMenuNodePtr node = weak.lock();
+        if (!node) continue;
+        const Extent whole = extent(extent, *node);
+        if (whole.entries > kMaxMenuEntries) {
+            return std::unexpected("a menu would hold more than " +
+                                   std::to_string(kMaxMenuEntries) +
+                                   " entries (the items of a submenu count wherever it appears)");
+        }
+        if (whole.depth > kMaxMenuDepth) {
+            return std::unexpected("menus would be nested more than " +
+                                   std::to_string(kMaxMenuDepth) + " levels deep");
+        }
+    }
     return {};
 }
 

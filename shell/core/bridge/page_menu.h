@@ -152,6 +152,12 @@ struct PageMenuOptions {
     std::vector<PageMenuNodePtr> items{};           // for menu and submenu
 };
 
+// Bounds on what one menu holds, the items of its submenus counted wherever they appear (a
+// submenu may be an item of several menus, or several times of one): every walk of a
+// menu, to show, copy or search it, takes time and stack in proportion.
+inline constexpr std::size_t kMaxMenuEntries = 10'000;
+inline constexpr std::size_t kMaxMenuDepth = 16;  // levels of items below a menu
+
 class PageMenus {
 public:
     // `standard` is the application's standard menu bar (build_default_menu): predefined
@@ -164,7 +170,8 @@ public:
     [[nodiscard]] PageMenuNodePtr make_default_menu();
 
     // Changes. Each fails, changing nothing, when the object lacks what is changed, a
-    // position is out of range, or an item would end up inside itself.
+    // position is out of range, an item would end up inside itself, or a menu would go
+    // past kMaxMenuEntries or kMaxMenuDepth.
     [[nodiscard]] std::expected<void, std::string> insert(const PageMenuNodePtr& menu,
                                                           std::span<const PageMenuNodePtr> items,
                                                           std::size_t position);
@@ -210,6 +217,8 @@ public:
 private:
     void changed();
     [[nodiscard]] PageMenuNodePtr adopt(PageMenuNode node);
+    // Whether every object that lives keeps within kMaxMenuEntries and kMaxMenuDepth.
+    [[nodiscard]] std::expected<void, std::string> check_bounds() const;
 
     MenuBar standard_;
     std::uint64_t next_key_ = 1;
