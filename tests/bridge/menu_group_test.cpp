@@ -146,7 +146,7 @@ TEST_F(MenuGroupTest, BadArgumentsAndObjectsGetClearErrors) {
         {"enabled not a boolean", "new", R"({"kind": "item", "enabled": 1})",
          "invalid argument \"enabled\" for menu|new: expected true or false"},
         {"icon not an image", "new", R"({"kind": "icon", "icon": "$item"})",
-         "the resource 4 is a menu item, not a image"},
+         "the resource 4 is a menu item, not an image"},
         {"bad accelerator", "new", R"({"kind": "item", "accelerator": "Command+Space"})",
          "invalid accelerator \"Command+Space\": the key \"Space\" is not one letter or digit"},
         {"unknown resource", "text", R"({"rid": 999})",

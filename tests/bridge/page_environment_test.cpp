@@ -301,7 +301,7 @@ TEST_F(PageEnvironmentTest, ClosesResources) {
         environment_.resources().add(ResourceKind::image, std::make_shared<int>(1));
     EXPECT_TRUE(environment_.resources().get(id, ResourceKind::image).has_value());
     EXPECT_EQ(environment_.resources().get(id, ResourceKind::menu).error(),
-              "the resource " + std::to_string(id) + " is a image, not a menu");
+              "the resource " + std::to_string(id) + " is an image, not a menu");
     EXPECT_EQ(
         status_of(scheme_call("plugin:resources|close", R"({"rid":)" + std::to_string(id) + "}")),
         "ok");

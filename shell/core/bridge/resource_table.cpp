@@ -23,6 +23,11 @@ std::string_view resource_kind_name(ResourceKind kind) {
     return "resource";
 }
 
+std::string a_resource_kind(ResourceKind kind) {
+    const std::string_view name = resource_kind_name(kind);
+    return (name.front() == 'i' ? "an " : "a ") + std::string(name);
+}
+
 std::uint32_t ResourceTable::add(ResourceKind kind, std::shared_ptr<void> value) {
     while (next_id_ == 0 || entries_.contains(next_id_)) ++next_id_;
     const std::uint32_t id = next_id_++;
@@ -35,9 +40,9 @@ std::expected<std::shared_ptr<void>, std::string> ResourceTable::get(std::uint32
     const auto found = entries_.find(id);
     if (found == entries_.end()) return std::unexpected(no_resource(id));
     if (found->second.kind != kind) {
-        return std::unexpected("the resource " + std::to_string(id) + " is a " +
-                               std::string(resource_kind_name(found->second.kind)) + ", not a " +
-                               std::string(resource_kind_name(kind)));
+        return std::unexpected("the resource " + std::to_string(id) + " is " +
+                               a_resource_kind(found->second.kind) + ", not " +
+                               a_resource_kind(kind));
     }
     return found->second.value;
 }

@@ -14,6 +14,8 @@ namespace tallowick::shell::bridge {
 enum class ResourceKind : std::uint8_t { image, menu, menu_item, tray_icon };
 
 [[nodiscard]] std::string_view resource_kind_name(ResourceKind kind);
+// The name with its indefinite article: "an image", "a menu".
+[[nodiscard]] std::string a_resource_kind(ResourceKind kind);
 
 class ResourceTable {
 public:

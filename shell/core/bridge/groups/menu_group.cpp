@@ -81,10 +81,8 @@ public:
             return std::unexpected("there is no resource with the identifier " +
                                    std::to_string(*id));
         if (*kind != ResourceKind::menu && *kind != ResourceKind::menu_item) {
-            const std::string_view name = resource_kind_name(*kind);
             return std::unexpected("the resource " + std::to_string(*id) + " is " +
-                                   (name.front() == 'i' ? "an " : "a ") + std::string(name) +
-                                   ", not a menu or menu item");
+                                   a_resource_kind(*kind) + ", not a menu or menu item");
         }
         auto found = resources_.get(*id, *kind);
         if (!found) return std::unexpected(found.error());

@@ -239,10 +239,8 @@ Setting<std::optional<std::shared_ptr<void>>> resource_setting(const Call& call,
     if (*value != nullptr && (*value)->is_null()) return std::optional<Value>(Value());
     if (*value == nullptr || !(*value)->is_number_unsigned() ||
         (*value)->get<std::uint64_t>() > 0xFFFFFFFFu) {
-        return std::unexpected(invalid(call, name,
-                                       "the id of " +
-                                           std::string(kind == ResourceKind::image ? "an " : "a ") +
-                                           std::string(resource_kind_name(kind)) + ", or null"));
+        return std::unexpected(
+            invalid(call, name, "the id of " + a_resource_kind(kind) + ", or null"));
     }
     auto found = resources.get(static_cast<std::uint32_t>((*value)->get<std::uint64_t>()), kind);
     if (!found) return std::unexpected(found.error());
