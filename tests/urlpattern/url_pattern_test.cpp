@@ -257,35 +257,34 @@ TEST(UrlPatternCreate, InitDropsOneLeadingNumberSign) {
     EXPECT_EQ(again->hash(), "#b");
 }
 
-// Found by fuzz_urlpattern: an empty group with a modifier ("{}?") adds no part, so the
-// fixed texts on either side become two parts, each canonicalised as a hostname of its
-// own ("680" is the IPv4 address 0.0.2.168, "1" is 0.0.0.1). The hostname pattern joins
-// them into text that is no hostname; as a component pattern of its own it is refused,
-// and the pattern matches no address.
-TEST(UrlPatternCreate, FixedTextsAroundADroppedEmptyGroupAreCanonicalisedApart) {
-    auto pattern = UrlPattern::create("http://680{}?1");
-    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
-    EXPECT_EQ(pattern->hostname(), "0.0.2.1680.0.0.1");
-    EXPECT_EQ(pattern->test(*parse("http://0.0.2.168/")), false);
-    UrlPatternInit init;
-    init.hostname = std::string(pattern->hostname());
-    const auto rebuilt = UrlPattern::create(init);
-    ASSERT_FALSE(rebuilt.has_value());
-    EXPECT_EQ(rebuilt.error().message, "invalid hostname in pattern: \"0.0.2.1680.0.0.1\"");
-}
-
-// Found by fuzz_urlpattern: a hostname pattern counts as an IPv6 address only from two
-// characters on, so the escaped "\[" is canonicalised as an IPv6 address (and kept),
-// while its component pattern "[" alone is canonicalised as a name and refused.
-TEST(UrlPatternCreate, AnEscapedBracketIsAnIpv6HostnameButABareOneIsNot) {
-    auto pattern = UrlPattern::create("http://\\[/");
-    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
-    EXPECT_EQ(pattern->hostname(), "[");
-    UrlPatternInit init;
-    init.hostname = std::string(pattern->hostname());
-    const auto rebuilt = UrlPattern::create(init);
-    ASSERT_FALSE(rebuilt.has_value());
-    EXPECT_EQ(rebuilt.error().message, "invalid hostname in pattern: \"[\"");
+// Found by fuzz_urlpattern: hostname patterns whose component pattern, given back as a
+// hostname pattern of its own, is refused. An empty group with a modifier ("{}?") adds
+// no part, so the fixed texts on either side are canonicalised apart ("680" is the IPv4
+// address 0.0.2.168, "1" is 0.0.0.1) and joined into text that is no hostname. And a
+// hostname pattern counts as an IPv6 address only from two characters on, so the escaped
+// "\[" is canonicalised as one and kept, while "[" alone is canonicalised as a name.
+TEST(UrlPatternCreate, SomeHostnamePatternsDoNotParseAgain) {
+    struct Case {
+        const char* pattern;
+        const char* hostname;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"http://680{}?1", "0.0.2.1680.0.0.1", "invalid hostname in pattern: \"0.0.2.1680.0.0.1\""},
+        {"http://\\[/", "[", "invalid hostname in pattern: \"[\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        auto pattern = UrlPattern::create(c.pattern);
+        ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+        EXPECT_EQ(pattern->hostname(), c.hostname);
+        EXPECT_EQ(pattern->test(*parse("http://0.0.2.168/")), false);
+        UrlPatternInit init;
+        init.hostname = std::string(pattern->hostname());
+        const auto rebuilt = UrlPattern::create(init);
+        ASSERT_FALSE(rebuilt.has_value());
+        EXPECT_EQ(rebuilt.error().message, c.error);
+    }
 }
 
 TEST(UrlPatternCreate, InvalidUtf8BecomesReplacementCharacters) {
