@@ -148,10 +148,15 @@ def main() -> None:
           "calls each (µs per call):")
     for key, value in med.items():
         print(f"  {key:26} {value:8.0f}")
-    print(f"  call scheme:     shell / raw scheme            = "
-          f"{med['shell scheme'] / med['raw scheme']:.2f}")
-    print(f"  message channel: shell / raw message + evaluate = "
-          f"{med['shell channel'] / med['raw message + evaluate']:.2f}")
+    # Each run's programs follow each other, so a ratio within a run is not moved by the
+    # machine's speed drifting between runs; the median of those is the steadier figure.
+    for label, ours, raw in [("call scheme:     shell / raw scheme           ", "shell scheme",
+                              "raw scheme"),
+                             ("message channel: shell / raw message + evaluate", "shell channel",
+                              "raw message + evaluate")]:
+        paired = statistics.median(o / r for o, r in zip(results[ours], results[raw]))
+        print(f"  {label} = {med[ours] / med[raw]:.2f} (medians), "
+              f"{paired:.2f} (median of the runs' own ratios)")
 
 
 if __name__ == "__main__":
