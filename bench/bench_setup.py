@@ -2,6 +2,7 @@
 configured build tree (its test build, certificate and trading server), and a HOME and
 environment of its own for each start."""
 
+import argparse
 import importlib
 import os
 import sys
@@ -10,6 +11,15 @@ from pathlib import Path
 from types import ModuleType
 
 SOURCE_DIR = Path(__file__).resolve().parents[1]
+
+
+def argument_parser(doc: str, runs: int, runs_help: str) -> argparse.ArgumentParser:
+    """The options every such benchmark has: --build-dir and --runs; described by the
+    first paragraph of `doc`."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
+    parser.add_argument("--runs", type=int, default=runs, help=runs_help)
+    return parser
 
 
 def harness_for(build_dir: Path) -> ModuleType:

@@ -13,7 +13,6 @@ In the program, the trading page calls over the call scheme, then moves to a pag
 Content-Security-Policy blocks that scheme, where the calls go over the message channel.
 """
 
-import argparse
 import os
 import shutil
 import statistics
@@ -28,9 +27,7 @@ import bench_setup  # noqa: E402
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
-    parser.add_argument("--runs", type=int, default=5, help="runs of each program")
+    parser = bench_setup.argument_parser(__doc__, runs=5, runs_help="runs of each program")
     parser.add_argument("--calls", type=int, default=2000, help="timed calls per channel and run")
     parser.add_argument("--warm-up", type=int, default=200, help="untimed calls first")
     return parser.parse_args()

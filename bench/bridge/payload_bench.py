@@ -9,7 +9,6 @@ medians over runs of the real program.
     python3 bench/bridge/payload_bench.py --build-dir build --runs 5 --round-trips 20
 """
 
-import argparse
 import statistics
 import sys
 from pathlib import Path
@@ -21,9 +20,7 @@ import bench_setup  # noqa: E402
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
-    parser.add_argument("--runs", type=int, default=5, help="runs of the program")
+    parser = bench_setup.argument_parser(__doc__, runs=5, runs_help="runs of the program")
     parser.add_argument("--round-trips", type=int, default=20, help="timed round trips per way")
     return parser.parse_args()
 

@@ -21,7 +21,6 @@ the program and every process below it (WebKit's web and network processes and t
 sandbox launchers): PSS from /proc/PID/smaps_rollup, and RSS.
 """
 
-import argparse
 import json
 import os
 import shutil
@@ -39,9 +38,7 @@ import bench_setup  # noqa: E402
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir", type=Path, default=SOURCE_DIR / "build")
-    parser.add_argument("--runs", type=int, default=7, help="runs of each program")
+    parser = bench_setup.argument_parser(__doc__, runs=7, runs_help="runs of each program")
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load event before memory is read")
     parser.add_argument("--warm", action="store_true",

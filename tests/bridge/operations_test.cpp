@@ -290,6 +290,16 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+// The first `size` bytes of `data`.
+Bytes cut_to(Bytes data, std::size_t size) {
+    data.resize(size);
+    return data;
+}
+// `data` without its last `count` bytes.
+Bytes without_last(Bytes data, std::size_t count) {
+    data.resize(data.size() - count);
+    return data;
+}
 
 Bytes bmp_header(std::uint32_t header_size, std::int32_t width, std::int32_t height) {
     Bytes file = cat({{'B', 'M'}, le32(0), le32(0), le32(54), le32(header_size)});
@@ -334,27 +344,12 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
     const Bytes dib_64 = cat({le32(40), le32(64), le32(128), Bytes(28)});
     const Case cases[] = {
         {"png", png_header(640, 480), EncodedImageInfo{ImageFormat::png, 640, 480}, ""},
-        {"png header cut short",
-         [] {
-             Bytes d = png_header(640, 480);
-             d.resize(20);
-             return d;
-         }(),
-         std::nullopt, "the PNG image's header is cut short"},
-        {"png chunks cut short",
-         [] {
-             Bytes d = png_header(640, 480);
-             d.resize(d.size() - 1);
-             return d;
-         }(),
-         std::nullopt, "the PNG image is cut short"},
-        {"png without an end chunk",
-         [] {
-             Bytes d = png_header(640, 480);
-             d.resize(33);
-             return d;
-         }(),
-         std::nullopt, "the PNG image is cut short"},
+        {"png header cut short", cut_to(png_header(640, 480), 20), std::nullopt,
+         "the PNG image's header is cut short"},
+        {"png chunks cut short", without_last(png_header(640, 480), 1), std::nullopt,
+         "the PNG image is cut short"},
+        {"png without an end chunk", cut_to(png_header(640, 480), 33), std::nullopt,
+         "the PNG image is cut short"},
         {"png without IHDR first",
          [] {
              Bytes d = png_header(1, 1);
@@ -435,20 +430,10 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
          "the image is too large: 65535x65535 pixels (at most 16384 a side)"},
         {"jpeg without frame", jpeg(1, 1, false), std::nullopt,
          "the JPEG image has no frame header"},
-        {"jpeg cut short",
-         [] {
-             Bytes d = jpeg(10, 10);
-             d.resize(26);
-             return d;
-         }(),
-         std::nullopt, "the JPEG image's header is cut short"},
-        {"jpeg without its end",
-         [] {
-             Bytes d = jpeg(10, 10);
-             d.resize(d.size() - 2);
-             return d;
-         }(),
-         std::nullopt, "the JPEG image is cut short"},
+        {"jpeg cut short", cut_to(jpeg(10, 10), 26), std::nullopt,
+         "the JPEG image's header is cut short"},
+        {"jpeg without its end", without_last(jpeg(10, 10), 2), std::nullopt,
+         "the JPEG image is cut short"},
         {"ico with dib", ico_with(dib_64), EncodedImageInfo{ImageFormat::ico, 64, 64}, ""},
         {"ico with png larger than its entry", ico_with(png_header(300, 200)),
          EncodedImageInfo{ImageFormat::ico, 300, 200}, ""},
