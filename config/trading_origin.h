@@ -8,13 +8,13 @@
 namespace tallowick {
 
 // "https://<trading host>" with no trailing slash: the address the main window opens.
-inline constexpr std::string_view TradingOrigin = kTradingOriginText;
+inline constexpr const std::string_view& TradingOrigin = kTradingOriginText;
 
 // The same origin with a trailing "/": the text of `front_end_address`. Both forms parse
 // to the same URL.
-inline constexpr std::string_view TradingOriginWithSlash = kTradingOriginWithSlashText;
+inline constexpr const std::string_view& TradingOriginWithSlash = kTradingOriginWithSlashText;
 
 // The host of TradingOrigin in the URL parser's normal form (lower-case ASCII).
-inline constexpr std::string_view TradingHost = kTradingHostText;
+inline constexpr const std::string_view& TradingHost = kTradingHostText;
 
 }  // namespace tallowick

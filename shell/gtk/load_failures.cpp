@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "build_settings.h"
 #include "fatal.h"
 #include "load_recovery.h"
+#include "test_certificate_setting.h"
 #if TALLOWICK_HAS_TEST_CERTIFICATE
 #include <glib-unix.h>
 #include <signal.h>

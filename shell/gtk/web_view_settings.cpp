@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "build_settings.h"
 #include "fatal.h"
+#include "test_certificate_setting.h"
 
 namespace tallowick::shell::gtk {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "build_settings.h"
 #include "private_storage.h"
+#include "test_certificate_setting.h"
 #if TALLOWICK_HAS_TEST_CERTIFICATE
 #include "test_tls.h"
 #endif
