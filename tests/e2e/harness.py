@@ -135,7 +135,7 @@ class TradingServer:
             raise HarnessError(
                 f"cannot listen on {SETTINGS['server_address']}:{self.port} ({error}); "
                 "the end-to-end tests need this port: end whatever holds it, or configure "
-                "another with -DTALLOWICK_E2E_PORT=<port>") from error
+                "other ports with -DTALLOWICK_E2E_PORT=<first port>") from error
         self._thread = threading.Thread(target=self._http.serve_forever, name="https-server",
                                         daemon=True)
         self._thread.start()

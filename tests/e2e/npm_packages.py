@@ -12,6 +12,7 @@ Without it the test fails and says so; it is never skipped.
 
 from __future__ import annotations
 
+import fcntl
 import json
 import shutil
 import subprocess
@@ -34,6 +35,18 @@ def file(package: str, major: int, path: str) -> Path:
     """The file `path` of `package` at version `major`.x, installed first if needed."""
     prefix = Path(SETTINGS["npm_prefix"])
     package_dir = prefix / "node_modules" / package
+    prefix.mkdir(parents=True, exist_ok=True)
+    # Both lanes of tests share the prefix: one installs at a time.
+    with open(prefix / ".install-lock", "w", encoding="ascii") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        _install(prefix, package_dir, package, major)
+    wanted = package_dir / path
+    if not wanted.is_file():
+        raise HarnessError(f"{package}@{major} has no file {path} (looked at {wanted})")
+    return wanted
+
+
+def _install(prefix: Path, package_dir: Path, package: str, major: int) -> None:
     if _installed_major(package_dir) != major:
         npm = shutil.which("npm")
         if npm is None:
@@ -41,7 +54,6 @@ def file(package: str, major: int, path: str) -> Path:
                 f"npm is needed to install the page library {package}@{major} for this test, "
                 "and no npm command was found: run scripts/install-deps.sh (it installs "
                 "Debian's npm where the machine has none)")
-        prefix.mkdir(parents=True, exist_ok=True)
         command = [npm, "install", "--prefix", str(prefix), "--no-audit", "--no-fund",
                    "--loglevel=error", f"{package}@{major}"]
         try:
@@ -55,7 +67,3 @@ def file(package: str, major: int, path: str) -> Path:
                                f"{result.stdout}{result.stderr}")
         if _installed_major(package_dir) != major:
             raise HarnessError(f"npm did not install {package}@{major} into {package_dir}")
-    wanted = package_dir / path
-    if not wanted.is_file():
-        raise HarnessError(f"{package}@{major} has no file {path} (looked at {wanted})")
-    return wanted
