@@ -21,13 +21,25 @@
     return Object.freeze(value);
   }
 
-  // Callback identifiers: random unsigned 32-bit integers, unused at the time.
+  // Callback identifiers: random unsigned 32-bit integers, unused at the time. They are
+  // drawn from the system's generator a batch at a time, as each call takes two.
+  const hasOwn = Object.prototype.hasOwnProperty;
+  const getRandomValues = window.crypto.getRandomValues.bind(window.crypto);
+  const randomWords = new Uint32Array(64);
+  let nextWord = randomWords.length;
+  function randomWord() {
+    if (nextWord === randomWords.length) {
+      getRandomValues(randomWords);
+      nextWord = 0;
+    }
+    return randomWords[nextWord++];
+  }
   function freshIdentifier() {
-    const word = new Uint32Array(1);
+    let id;
     do {
-      window.crypto.getRandomValues(word);
-    } while (Object.prototype.hasOwnProperty.call(callbacks, word[0]));
-    return word[0];
+      id = randomWord();
+    } while (hasOwn.call(callbacks, id));
+    return id;
   }
 
   function registerCallback(callback, once = false) {

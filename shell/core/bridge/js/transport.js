@@ -67,7 +67,7 @@
     }));
   }
 
-  async function readAnswer(response) {
+  function readAnswer(response) {
     const contentType = (response.headers.get("Content-Type") || "").split(",")[0];
     if (contentType === "application/json") return response.json();
     if (contentType === "text/plain") return response.text();
@@ -82,15 +82,16 @@
     headers["Tallowick-Callback"] = String(message.callback);
     headers["Tallowick-Error"] = String(message.error);
     headers["Tallowick-Launch-Key"] = launchKey;
+    let ok = false;
     fetchRequest(callScheme + encodeURIComponent(message.cmd), {
       method: "POST",
       body: encoded.body,
       headers,
-    }).then(async (response) => {
-      const ok = response.headers.get("Tallowick-Status") === "ok";
-      return { ok, value: await readAnswer(response) };
+    }).then((response) => {
+      ok = response.headers.get("Tallowick-Status") === "ok";
+      return readAnswer(response);
     }).then(
-      ({ ok, value }) => answer(ok ? message.callback : message.error, value),
+      (value) => answer(ok ? message.callback : message.error, value),
       (reason) => {
         console.warn("The shell's call scheme failed (" + reason +
              "); this page's calls use the message channel from now on.");
