@@ -1,6 +1,7 @@
 /* The baseline for the bridge benchmark: the engine's own channels with nothing of ours on
- * them. A scheme handler ("bench-raw") answers every request with a small JSON text, the
- * status header and the cross-origin allowance, as the shell's call scheme does; a script
+ * them. A scheme handler ("bench-raw") answers every request with a small JSON text, its
+ * content type, the status header and the cross-origin allowance, as the shell's call
+ * scheme does; a script
  * message handler ("raw") answers by running a callback in the page, as the shell's
  * message channel does; a second one ("rawreply") answers with the message's reply.
  * Usage: bare_channels URL [PEM-CERTIFICATE] (trusted for the URL's host). */
@@ -24,6 +25,7 @@ static void scheme_cb(WebKitURISchemeRequest* request, gpointer data) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kAnswer - 1);
     webkit_uri_scheme_response_set_content_type(response, "application/json");
     SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(out, "Content-Type", "application/json");
     soup_message_headers_append(out, "Tallowick-Status", "ok");
     soup_message_headers_append(out, "Access-Control-Allow-Origin", origin ? origin : "null");
     soup_message_headers_append(out, "Access-Control-Expose-Headers", "Tallowick-Status");

@@ -11,6 +11,8 @@ the program and of the bare program alternate; the report gives microseconds per
 
 In the program, the trading page calls over the call scheme, then moves to a page whose
 Content-Security-Policy blocks that scheme, where the calls go over the message channel.
+The bare program also runs the shell's own page scripts (the bridge object, its transport
+and core) over its bare scheme: that row is what the page-side code costs by itself.
 """
 
 import os
@@ -29,7 +31,9 @@ import bench_setup  # noqa: E402
 def parse_arguments():
     parser = bench_setup.argument_parser(__doc__, runs=5, runs_help="runs of each program")
     parser.add_argument("--calls", type=int, default=2000, help="timed calls per channel and run")
-    parser.add_argument("--warm-up", type=int, default=200, help="untimed calls first")
+    # A page's first few thousand calls are slower (the engine still compiles the code they
+    # run): 200 untimed calls left the first figure of a page ~15 % above the next one.
+    parser.add_argument("--warm-up", type=int, default=3000, help="untimed calls first")
     return parser.parse_args()
 
 
@@ -62,7 +66,21 @@ CHANNEL_PAGE = harness.html(MEASURE + """
 })();
 """)
 
-RAW_PAGE = harness.html(MEASURE + """
+
+def shell_page_scripts() -> str:
+    """The shell's page scripts that make a call, sending to the bare program's scheme."""
+    folder = SOURCE_DIR / "shell" / "core" / "bridge" / "js"
+    text = "".join((folder / name).read_text("utf-8")
+                   for name in ["message_channel.js", "bridge_object.js", "transport.js", "core.js"])
+    for placeholder, value in [("@LAUNCH_KEY@", "01234567890123456789"),
+                               ("tallowick-bridge://localhost/", "bench-raw://localhost/")]:
+        if placeholder not in text:
+            sys.exit(f"the transport script has no {placeholder!r}: update this benchmark")
+        text = text.replace(placeholder, value)
+    return text
+
+
+RAW_PAGE = harness.html(shell_page_scripts() + MEASURE + """
 const waiting = new Map();
 let next = 1;
 window.rawAnswer = (id, value) => { const resolve = waiting.get(id); waiting.delete(id); resolve(value); };
@@ -83,6 +101,7 @@ function rawMessage() {
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
 (async () => {
   await measure('raw scheme', rawScheme);
+  await measure('page scripts, raw scheme', () => ShellBridge.call('plugin:app|version'));
   await measure('raw message + evaluate', rawMessage);
   await measure('raw message with reply', rawReply);
   report('done', true);
@@ -119,7 +138,8 @@ def main() -> None:
     programs = {
         "tallowick": ([tallowick], ["shell scheme", "shell channel"]),
         "bare": ([bare, origin + "/raw", harness.SETTINGS["certificate"]],
-                 ["raw scheme", "raw message + evaluate", "raw message with reply"]),
+                 ["raw scheme", "page scripts, raw scheme", "raw message + evaluate",
+                  "raw message with reply"]),
     }
     channel_page = harness.Page(CHANNEL_PAGE,
                                 headers=[("Content-Security-Policy", "connect-src 'self'")])
@@ -150,7 +170,9 @@ def main() -> None:
     for label, ours, raw in [("call scheme:     shell / raw scheme           ", "shell scheme",
                               "raw scheme"),
                              ("message channel: shell / raw message + evaluate", "shell channel",
-                              "raw message + evaluate")]:
+                              "raw message + evaluate"),
+                             ("page scripts:    page scripts / raw scheme     ",
+                              "page scripts, raw scheme", "raw scheme")]:
         paired = statistics.median(o / r for o, r in zip(results[ours], results[raw]))
         print(f"  {label} = {med[ours] / med[raw]:.2f} (medians), "
               f"{paired:.2f} (median of the runs' own ratios)")
