@@ -179,6 +179,57 @@ class TradingPagesCallTheShell(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
+# Payloads that JSON alone would get wrong, each sent inside an event the page emits to
+# itself (so it comes back as the shell read it): over the call scheme, then on a page whose
+# Content-Security-Policy blocks it, over the message channel.
+PAYLOADS_PAGE = html(UNTIL + """
+const cases = {
+  plain: {a: [1, 'x', null, true, 2.5], b: {c: {d: []}}, e: ''},
+  map: {m: new Map([['k', 1], ['l', [2]]])},
+  bytes: {u: new Uint8Array([1, 2, 255]), b: new Uint8Array([7, 8]).buffer},
+  ownForm: {v: {toShellPayload: () => ({own: true})}},
+  toJson: {d: new Date(0), j: {toJSON: () => new Map([['x', 1]])}},
+  otherView: {i: new Int16Array([1, -1])},
+  nested: [[{m: new Map([['deep', new Uint8Array([3])]])}]],
+  undefinedMember: {u: undefined, f: () => 1, n: 1},
+};
+(async () => {
+  const seen = [];
+  const handler = ShellBridge.registerCallback((event) => seen.push(event.payload));
+  await ShellBridge.call('plugin:event|listen', {event: 'payload', handler});
+  const sent = [];
+  for (const [name, payload] of Object.entries(cases)) {
+    await ShellBridge.call('plugin:event|emit', {event: 'payload', payload});
+    sent.push(name);
+  }
+  await until(() => seen.length === sent.length, 'every payload');
+  await report('payloads', Object.fromEntries(sent.map((name, i) => [name, seen[i]])));
+  if (location.pathname === '/') location.href = '/channel';
+})().catch((error) => report('payloads', 'failed: ' + error));
+""")
+
+EXPECTED_PAYLOADS = {
+    "plain": {"a": [1, "x", None, True, 2.5], "b": {"c": {"d": []}}, "e": ""},
+    "map": {"m": {"k": 1, "l": [2]}},
+    "bytes": {"u": [1, 2, 255], "b": [7, 8]},
+    "ownForm": {"v": {"own": True}},
+    "toJson": {"d": "1970-01-01T00:00:00.000Z", "j": {"x": 1}},
+    "otherView": {"i": {"0": 1, "1": -1}},
+    "nested": [[{"m": {"deep": [3]}}]],
+    "undefinedMember": {"n": 1},
+}
+
+
+class Payloads(unittest.TestCase):
+    def test_maps_bytes_and_own_forms_reach_the_shell_as_json(self):
+        channel_page = Page(PAYLOADS_PAGE, headers=[("Content-Security-Policy",
+                                                     "connect-src 'self'")])
+        with App(pages={"/": PAYLOADS_PAGE, "/channel": channel_page}) as app:
+            self.assertEqual(app.wait_report("payloads"), EXPECTED_PAYLOADS)
+            self.assertEqual(app.wait_report("payloads"), EXPECTED_PAYLOADS,
+                             "over the message channel")
+
+
 OTHER_ORIGIN_PAGE = html("""
 (async () => {
   const r = {bridge: typeof window.ShellBridge, marker: window.isTallowickShell};

@@ -15,6 +15,7 @@
   const keys = Object.keys;
   const channel = window.ShellChannel;
   const isView = ArrayBuffer.isView;
+  const isArray = Array.isArray;
   const callScheme = "tallowick-bridge://localhost/";
   let callSchemeFailed = false;
 
@@ -23,7 +24,7 @@
     if (isView(payload)) {
       return new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
     }
-    if (Array.isArray(payload)) return Uint8Array.from(payload);
+    if (isArray(payload)) return Uint8Array.from(payload);
     return null;
   }
 
@@ -38,10 +39,34 @@
     return value;
   }
 
+  // Whether JSON.stringify needs jsonReplacer for `value`: it holds a Map, raw bytes, an
+  // object with its own payload form, or a toJSON (whose result is only seen while
+  // stringifying). Most payloads hold none, and stringifying without a replacer is many
+  // times faster. Very deep values take the replacer's path, which reports cycles.
+  function needsReplacer(value, depth) {
+    if (value === null || typeof value !== "object") return false;
+    if (depth > 32 || value instanceof Map || value instanceof ArrayBuffer ||
+        value instanceof Uint8Array || typeof value.toShellPayload === "function" ||
+        typeof value.toJSON === "function") {
+      return true;
+    }
+    if (isArray(value)) {
+      for (let i = 0; i < value.length; ++i) {
+        if (needsReplacer(value[i], depth + 1)) return true;
+      }
+      return false;
+    }
+    for (const key of keys(value)) {
+      if (needsReplacer(value[key], depth + 1)) return true;
+    }
+    return false;
+  }
+
   function encode(payload) {
     const bytes = toBytes(payload);
     if (bytes !== null) return { contentType: "application/octet-stream", body: bytes, bytes };
-    const text = stringify(payload === undefined ? null : payload, jsonReplacer);
+    const value = payload === undefined ? null : payload;
+    const text = needsReplacer(value, 0) ? stringify(value, jsonReplacer) : stringify(value);
     return { contentType: "application/json", body: text === undefined ? "null" : text };
   }
 
