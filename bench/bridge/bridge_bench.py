@@ -49,6 +49,21 @@ async function measure(name, once) {{
   const microseconds = (performance.now() - start) * 1000 / {ARGUMENTS.calls};
   await report(name, microseconds);
 }}
+
+// The same for two ways of calling at once, in turns of a tenth of the calls, so that
+// neither gains from coming later in the page's life.
+async function measureInTurns(names, onces) {{
+  for (const once of onces) for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
+  const elapsed = onces.map(() => 0);
+  for (let turn = 0; turn < 10; ++turn) {{
+    for (let k = 0; k < onces.length; ++k) {{
+      const start = performance.now();
+      for (let i = 0; i < {ARGUMENTS.calls} / 10; ++i) await onces[k]();
+      elapsed[k] += performance.now() - start;
+    }}
+  }}
+  for (let k = 0; k < names.length; ++k) await report(names[k], elapsed[k] * 1000 / {ARGUMENTS.calls});
+}}
 """
 
 SCHEME_PAGE = harness.html(MEASURE + """
@@ -100,8 +115,8 @@ function rawMessage() {
 }
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
 (async () => {
-  await measure('raw scheme', rawScheme);
-  await measure('page scripts, raw scheme', () => ShellBridge.call('plugin:app|version'));
+  await measureInTurns(['raw scheme', 'page scripts, raw scheme'],
+                       [rawScheme, () => ShellBridge.call('plugin:app|version')]);
   await measure('raw message + evaluate', rawMessage);
   await measure('raw message with reply', rawReply);
   report('done', true);
