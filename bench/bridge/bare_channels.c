@@ -1,9 +1,9 @@
 /* The baseline for the bridge benchmark: the engine's own channels with nothing of ours on
  * them. A scheme handler ("bench-raw") answers every request with a small JSON text, its
  * content type, the status header and the cross-origin allowance, as the shell's call
- * scheme does; a script
- * message handler ("raw") answers by running a callback in the page, as the shell's
- * message channel does; a second one ("rawreply") answers with the message's reply.
+ * scheme does; a script message handler ("raw") answers by running a callback in the
+ * page, as the shell's message channel does; a second one ("rawreply") answers with the
+ * message's reply.
  * Usage: bare_channels URL [PEM-CERTIFICATE] (trusted for the URL's host). */
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>

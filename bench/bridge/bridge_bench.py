@@ -40,30 +40,27 @@ def parse_arguments():
 ARGUMENTS = parse_arguments()
 harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
-# measure(name, once): warm-up calls, then `calls` sequential calls; reports µs per call.
+# measureInTurns(names, onces): warm-up calls of each, then `calls` sequential calls of each,
+# in turns of a tenth, so that none gains from coming later in the page's life; reports µs
+# per call for each. measure(name, once) does the same for one way of calling.
 MEASURE = f"""
-async function measure(name, once) {{
-  for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
-  const start = performance.now();
-  for (let i = 0; i < {ARGUMENTS.calls}; ++i) await once();
-  const microseconds = (performance.now() - start) * 1000 / {ARGUMENTS.calls};
-  await report(name, microseconds);
-}}
-
-// The same for two ways of calling at once, in turns of a tenth of the calls, so that
-// neither gains from coming later in the page's life.
 async function measureInTurns(names, onces) {{
   for (const once of onces) for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
   const elapsed = onces.map(() => 0);
-  for (let turn = 0; turn < 10; ++turn) {{
+  const turns = 10;
+  for (let turn = 0; turn < turns; ++turn) {{
+    const count = Math.floor({ARGUMENTS.calls} * (turn + 1) / turns) -
+                  Math.floor({ARGUMENTS.calls} * turn / turns);
     for (let k = 0; k < onces.length; ++k) {{
       const start = performance.now();
-      for (let i = 0; i < {ARGUMENTS.calls} / 10; ++i) await onces[k]();
+      for (let i = 0; i < count; ++i) await onces[k]();
       elapsed[k] += performance.now() - start;
     }}
   }}
   for (let k = 0; k < names.length; ++k) await report(names[k], elapsed[k] * 1000 / {ARGUMENTS.calls});
 }}
+
+function measure(name, once) {{ return measureInTurns([name], [once]); }}
 """
 
 SCHEME_PAGE = harness.html(MEASURE + """
