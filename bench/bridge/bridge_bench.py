@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """Bridge benchmark: sequential small round trips page -> shell -> page
 (`plugin:app|version`) over the call scheme and over the message channel, each beside the
-engine's bare channel of the same kind answering the same size (bare_channels.c). Runs of
-the program and of the bare program alternate; the report gives microseconds per call
-(medians over runs) and our cost as a ratio.
+engine's bare channel of the same kind answering the same size (raw_channels.c), in the
+same page, turn about. The report gives microseconds per call (medians over runs) and our
+cost as a ratio.
 
     ctest --test-dir build -R e2e.prepare          # the test build and certificate
-    cmake --build build --target bare_channels
+    cmake --build build --target bare_channels raw_channels_beside
     python3 bench/bridge/bridge_bench.py --build-dir build --runs 5 --calls 2000
 
-In the program, the trading page calls over the call scheme, then moves to a page whose
-Content-Security-Policy blocks that scheme, where the calls go over the message channel.
-The bare program also runs the shell's own page scripts (the bridge object, its transport
-and core) over its bare scheme: that row is what the page-side code costs by itself.
+The bare channels join the program through raw_channels_beside, loaded with LD_PRELOAD:
+the program measured is the test build as it is. The trading page calls over the call
+scheme, then moves to a page whose Content-Security-Policy blocks that scheme, where the
+calls go over the message channel. On the first page a copy of the shell's page scripts
+(the bridge object, its transport and core, under other global names) also calls the bare
+scheme: what the page side costs by itself, the rest of the gap being the shell's side.
+
+With --bare-program, each run also starts a program with nothing of ours (bare_channels.c),
+which runs its bare channels and the same copy of the page scripts over its bare scheme.
 """
 
 import os
@@ -34,6 +39,8 @@ def parse_arguments():
     # A page's first few thousand calls are slower (the engine still compiles the code they
     # run): 200 untimed calls left the first figure of a page ~15 % above the next one.
     parser.add_argument("--warm-up", type=int, default=3000, help="untimed calls first")
+    parser.add_argument("--bare-program", action="store_true",
+                        help="also run the bare channels in a program of their own")
     return parser.parse_args()
 
 
@@ -63,36 +70,8 @@ async function measureInTurns(names, onces) {{
 function measure(name, once) {{ return measureInTurns([name], [once]); }}
 """
 
-SCHEME_PAGE = harness.html(MEASURE + """
-(async () => {
-  await measure('shell scheme', () => ShellBridge.call('plugin:app|version'));
-  location.href = '/channel';
-})();
-""")
-
-CHANNEL_PAGE = harness.html(MEASURE + """
-(async () => {
-  await ShellBridge.call('plugin:app|version');  // the one call that finds the scheme blocked
-  await measure('shell channel', () => ShellBridge.call('plugin:app|version'));
-  report('done', true);
-})();
-""")
-
-
-def shell_page_scripts() -> str:
-    """The shell's page scripts that make a call, sending to the bare program's scheme."""
-    folder = SOURCE_DIR / "shell" / "core" / "bridge" / "js"
-    text = "".join((folder / name).read_text("utf-8")
-                   for name in ["message_channel.js", "bridge_object.js", "transport.js", "core.js"])
-    for placeholder, value in [("@LAUNCH_KEY@", "01234567890123456789"),
-                               ("tallowick-bridge://localhost/", "bench-raw://localhost/")]:
-        if placeholder not in text:
-            sys.exit(f"the transport script has no {placeholder!r}: update this benchmark")
-        text = text.replace(placeholder, value)
-    return text
-
-
-RAW_PAGE = harness.html(shell_page_scripts() + MEASURE + """
+# The bare channels, as a page calls them.
+RAW_CALLS = """
 const waiting = new Map();
 let next = 1;
 window.rawAnswer = (id, value) => { const resolve = waiting.get(id); waiting.delete(id); resolve(value); };
@@ -111,9 +90,48 @@ function rawMessage() {
   });
 }
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
+"""
+
+def shell_page_scripts() -> str:
+    """A copy of the shell's page scripts that make a call, sending to the bare scheme; its
+    globals are named BenchCopyOf<name>, so that it can sit beside the shell's own."""
+    folder = SOURCE_DIR / "shell" / "core" / "bridge" / "js"
+    text = "".join((folder / name).read_text("utf-8")
+                   for name in ["message_channel.js", "bridge_object.js", "transport.js", "core.js"])
+    for placeholder, value in [("@LAUNCH_KEY@", "01234567890123456789"),
+                               ("tallowick-bridge://localhost/", "bench-raw://localhost/")]:
+        if placeholder not in text:
+            sys.exit(f"the transport script has no {placeholder!r}: update this benchmark")
+        text = text.replace(placeholder, value)
+    for name in ["ShellBridge", "ShellChannel", "ShellDispatchEvent", "ShellEvents",
+                 "isTallowickShell"]:
+        text = text.replace(name, "BenchCopyOf" + name)
+    return text
+
+
+SCHEME_PAGE = harness.html(MEASURE + RAW_CALLS + shell_page_scripts() + """
 (async () => {
-  await measureInTurns(['raw scheme', 'page scripts, raw scheme'],
-                       [rawScheme, () => ShellBridge.call('plugin:app|version')]);
+  await measureInTurns(['shell scheme', 'raw scheme beside', 'page scripts copy, raw scheme beside'],
+                       [() => ShellBridge.call('plugin:app|version'), rawScheme,
+                        () => BenchCopyOfShellBridge.call('plugin:app|version')]);
+  location.href = '/channel';
+})();
+""")
+
+CHANNEL_PAGE = harness.html(MEASURE + RAW_CALLS + """
+(async () => {
+  await ShellBridge.call('plugin:app|version');  // the one call that finds the scheme blocked
+  await measureInTurns(['shell channel', 'raw message + evaluate beside'],
+                       [() => ShellBridge.call('plugin:app|version'), rawMessage]);
+  report('done', true);
+})();
+""")
+
+
+RAW_PAGE = harness.html(shell_page_scripts() + MEASURE + RAW_CALLS + """
+(async () => {
+  await measureInTurns(['raw scheme', 'page scripts copy, raw scheme'],
+                       [rawScheme, () => BenchCopyOfShellBridge.call('plugin:app|version')]);
   await measure('raw message + evaluate', rawMessage);
   await measure('raw message with reply', rawReply);
   report('done', true);
@@ -121,10 +139,11 @@ function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage(
 """)
 
 
-def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
-             names: list[str]) -> dict:
+def run_once(command: list[str], preload: str | None, server: harness.TradingServer,
+             display: harness.Display, names: list[str]) -> dict:
     home = bench_setup.new_home()
-    env = bench_setup.start_environment(home, display.env())
+    env = bench_setup.start_environment(home, display.env(),
+                                        {"LD_PRELOAD": preload} if preload else {})
     process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     children = {}
@@ -139,20 +158,44 @@ def run_once(command: list[str], server: harness.TradingServer, display: harness
         shutil.rmtree(home, ignore_errors=True)
 
 
+# (label, ours, raw): the ratios reported, where both were measured.
+RATIOS = [
+    ("call scheme:     shell / raw scheme beside            ", "shell scheme", "raw scheme beside"),
+    ("message channel: shell / raw message + evaluate beside", "shell channel",
+     "raw message + evaluate beside"),
+    ("page side:       page scripts copy / raw scheme beside", "page scripts copy, raw scheme beside",
+     "raw scheme beside"),
+    ("bare program:    shell scheme / raw scheme            ", "shell scheme", "raw scheme"),
+    ("bare program:    shell channel / raw message + evaluate", "shell channel",
+     "raw message + evaluate"),
+    ("bare program:    page scripts copy / raw scheme       ", "page scripts copy, raw scheme",
+     "raw scheme"),
+]
+
+
 def main() -> None:
     tallowick = harness.SETTINGS["builds"]["app"]
-    bare = str(ARGUMENTS.build_dir.resolve() / "bench" / "bridge" / "bare_channels")
-    for path, how in [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
-                      (bare, "cmake --build BUILD --target bare_channels")]:
-        if not os.access(path, os.X_OK):
+    bridge_dir = ARGUMENTS.build_dir.resolve() / "bench" / "bridge"
+    bare = str(bridge_dir / "bare_channels")
+    preload = str(bridge_dir / "libraw_channels_beside.so")
+    needed = [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
+              (preload, "cmake --build BUILD --target raw_channels_beside")]
+    if ARGUMENTS.bare_program:
+        needed.append((bare, "cmake --build BUILD --target bare_channels"))
+    for path, how in needed:
+        if not os.path.exists(path):
             sys.exit(f"{path} is missing: {how}")
     origin = harness.SETTINGS["origin"]
     programs = {
-        "tallowick": ([tallowick], ["shell scheme", "shell channel"]),
-        "bare": ([bare, origin + "/raw", harness.SETTINGS["certificate"]],
-                 ["raw scheme", "page scripts, raw scheme", "raw message + evaluate",
-                  "raw message with reply"]),
+        "tallowick": ([tallowick], preload,
+                      ["shell scheme", "raw scheme beside",
+                       "page scripts copy, raw scheme beside", "shell channel",
+                       "raw message + evaluate beside"]),
     }
+    if ARGUMENTS.bare_program:
+        programs["bare"] = ([bare, origin + "/raw", harness.SETTINGS["certificate"]], None,
+                            ["raw scheme", "page scripts copy, raw scheme", "raw message + evaluate",
+                             "raw message with reply"])
     channel_page = harness.Page(CHANNEL_PAGE,
                                 headers=[("Content-Security-Policy", "connect-src 'self'")])
     server = harness.TradingServer({"/": SCHEME_PAGE, "/channel": channel_page, "/raw": RAW_PAGE})
@@ -162,8 +205,8 @@ def main() -> None:
         for run in range(ARGUMENTS.runs):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:
-                command, names = programs[name]
-                measured = run_once(command, server, display, names)
+                command, preloaded, names = programs[name]
+                measured = run_once(command, preloaded, server, display, names)
                 for key, value in measured.items():
                     results.setdefault(key, []).append(value)
                 print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: " +
@@ -173,22 +216,18 @@ def main() -> None:
         server.close()
 
     med = {key: statistics.median(values) for key, values in results.items()}
-    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs, {ARGUMENTS.calls} sequential "
-          "calls each (µs per call):")
+    print(f"\nMedians of {ARGUMENTS.runs} runs, {ARGUMENTS.calls} sequential calls each "
+          "(µs per call):")
     for key, value in med.items():
-        print(f"  {key:26} {value:8.0f}")
-    # Each run's programs follow each other, so a ratio within a run is not moved by the
-    # machine's speed drifting between runs; the median of those is the steadier figure.
-    for label, ours, raw in [("call scheme:     shell / raw scheme           ", "shell scheme",
-                              "raw scheme"),
-                             ("message channel: shell / raw message + evaluate", "shell channel",
-                              "raw message + evaluate"),
-                             ("page scripts:    page scripts / raw scheme     ",
-                              "page scripts, raw scheme", "raw scheme")]:
+        print(f"  {key:30} {value:8.0f}")
+    # A ratio within a run is not moved by the machine's speed drifting between runs; the
+    # median of those is the steadier figure.
+    for label, ours, raw in RATIOS:
+        if ours not in results or raw not in results:
+            continue
         paired = statistics.median(o / r for o, r in zip(results[ours], results[raw]))
-        print(f"  {label} = {med[ours] / med[raw]:.2f} (medians), "
-              f"{paired:.2f} (median of the runs' own ratios)")
-
+        print(f"  {label} = {med[ours] / med[raw]:.3f} (medians), "
+              f"{paired:.3f} (median of the runs' own ratios)")
 
 if __name__ == "__main__":
     main()
