@@ -39,6 +39,10 @@ def parse_arguments():
     # A page's first few thousand calls are slower (the engine still compiles the code they
     # run): 200 untimed calls left the first figure of a page ~15 % above the next one.
     parser.add_argument("--warm-up", type=int, default=3000, help="untimed calls first")
+    # This machine's speed moves within seconds; short turns give each way of calling the
+    # same share of fast and slow moments.
+    parser.add_argument("--turns", type=int, default=100,
+                        help="turns in which the ways of calling on one page take their calls")
     parser.add_argument("--bare-program", action="store_true",
                         help="also run the bare channels in a program of their own")
     return parser.parse_args()
@@ -48,13 +52,14 @@ ARGUMENTS = parse_arguments()
 harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
 # measureInTurns(names, onces): warm-up calls of each, then `calls` sequential calls of each,
-# in turns of a tenth, so that none gains from coming later in the page's life; reports µs
+# in turns, so that none gains from coming later in the page's life or from a faster moment
+# of the machine; reports µs
 # per call for each. measure(name, once) does the same for one way of calling.
 MEASURE = f"""
 async function measureInTurns(names, onces) {{
   for (const once of onces) for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
   const elapsed = onces.map(() => 0);
-  const turns = 10;
+  const turns = {ARGUMENTS.turns};
   for (let turn = 0; turn < turns; ++turn) {{
     const count = Math.floor({ARGUMENTS.calls} * (turn + 1) / turns) -
                   Math.floor({ARGUMENTS.calls} * turn / turns);

@@ -79,6 +79,7 @@ bridge::Headers request_headers(WebKitURISchemeRequest* request) {
     bridge::Headers headers;
     SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
     if (soup_headers == nullptr) return headers;
+    headers.reserve(16);
     soup_message_headers_foreach(
         soup_headers,
         [](const char* name, const char* value, gpointer data) {

@@ -39,6 +39,43 @@ TEST(SchemeRequest, KeepsRawBytesAsTheyCame) {
     EXPECT_EQ(std::get<Bytes>(message->payload), Bytes({0x00, 0xff, 0x80, ' ', '{'}));
 }
 
+// The command is the address's path as URL parsing leaves it, percent-decoded, whether the
+// address is written as the transport writes it or otherwise.
+TEST(SchemeRequest, CommandIsTheParsedPathDecoded) {
+    const struct {
+        std::string_view uri;
+        std::string_view command;  // empty: not a call
+    } cases[] = {
+        {"tallowick-bridge://localhost/plugin%3Aapp%7Cversion", "plugin:app|version"},
+        {"tallowick-bridge://localhost/plugin%3awindow%7cset_title", "plugin:window|set_title"},
+        {"tallowick-bridge://localhost/save", "save"},
+        {"tallowick-bridge://localhost/a-b_c%2F", "a-b_c/"},
+        {"tallowick-bridge://localhost/%00x%FF", std::string_view("\0x\xff", 3)},
+        {"tallowick-bridge://localhost/a/../plugin%3Aapp%7Cname", "plugin:app|name"},
+        {"tallowick-bridge://localhost/x/%2e%2E/plugin%3Aapp%7Cname", "plugin:app|name"},
+        {"tallowick-bridge://localhost/a/%2e/b", "a/b"},
+        {"tallowick-bridge://localhost/%2e", ""},
+        {"tallowick-bridge://localhost/plugin:app|name", "plugin:app|name"},
+        {"tallowick-bridge://localhost/a%", "a%"},
+        {"tallowick-bridge://localhost/a%4", "a%4"},
+        {"tallowick-bridge://localhost/a%zz", "a%zz"},
+        {"tallowick-bridge://localhost/a b", "a b"},
+        {"tallowick-bridge://localhost/x?y#z", "x"},
+        {"tallowick-bridge://localhost:80/x", "x"},
+        {"tallowick-bridge://LOCALHOST/x", ""},  // an opaque host: compared as it is
+        {"TALLOWICK-BRIDGE://localhost/x", "x"},
+    };
+    for (const auto& c : cases) {
+        const auto message = decode_scheme_request(post(c.uri, call_headers()));
+        if (c.command.empty()) {
+            EXPECT_FALSE(message.has_value()) << c.uri;
+            continue;
+        }
+        ASSERT_TRUE(message.has_value()) << c.uri << ": " << message.error().message;
+        EXPECT_EQ(message->command, c.command) << c.uri;
+    }
+}
+
 TEST(SchemeRequest, RefusesWhatIsNotACall) {
     struct Case {
         const char* name;

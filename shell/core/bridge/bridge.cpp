@@ -1,6 +1,5 @@
 #include "bridge.h"
 
-#include "bridge_access.h"
 #include "command_key.h"
 #include "launch_key.h"
 
@@ -21,8 +20,8 @@ void Bridge::handle(const BridgeMessage& message, const Caller& caller,
     // 2. An opaque origin ("null") is refused every checked key.
     const std::string_view origin =
         message.origin == document_origin ? std::string_view(message.origin) : "null";
-    BridgeAccess access = authorize_bridge_call(rules_, message.command, caller.window_label,
-                                                caller.webview_label, origin);
+    BridgeAccess access =
+        decisions_.decide(message.command, caller.window_label, caller.webview_label, origin);
     if (!access) {
         responder.answer(Reply::failure(std::move(access.error().message)));
         return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "access_decision_cache.h"
 #include "access_rules.h"
 #include "message.h"
 #include "operation.h"
@@ -15,7 +16,7 @@ namespace tallowick::shell::bridge {
 class Bridge {
 public:
     Bridge(const AccessRules& rules, std::string launch_key)
-        : rules_(rules), launch_key_(std::move(launch_key)) {}
+        : decisions_(rules), launch_key_(std::move(launch_key)) {}
 
     void add_group(std::string name, OperationGroup group);
 
@@ -34,7 +35,7 @@ public:
                 std::string_view document_origin, Responder responder);
 
 private:
-    const AccessRules& rules_;
+    AccessDecisionCache decisions_;
     std::string launch_key_;
     std::map<std::string, OperationGroup, std::less<>> groups_;
 };

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <charconv>
+#include <optional>
 
 #include "percent_encoding.h"
 #include "url.h"
@@ -84,6 +85,38 @@ std::expected<Headers, DecodeError> option_headers(const Json& message) {
     return headers;
 }
 
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The path of a call's address as the transport writes it ("<scheme>://localhost/" and
+// one segment of letters, digits, "-", "_" and percent-escapes other than a dot's), which
+// URL parsing would leave as it is; nullopt for any other address, which is parsed.
+std::optional<std::string_view> plain_call_path(std::string_view uri) {
+    const std::string_view scheme = kCallScheme;
+    if (!uri.starts_with(scheme) || !uri.substr(scheme.size()).starts_with("://")) {
+        return std::nullopt;
+    }
+    std::string_view rest = uri.substr(scheme.size() + 3);
+    if (!rest.starts_with(kCallHost) || !rest.substr(kCallHost.size()).starts_with('/')) {
+        return std::nullopt;
+    }
+    rest.remove_prefix(kCallHost.size() + 1);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_') {
+            continue;
+        }
+        if (c != '%' || i + 2 >= rest.size() || !is_hex_digit(rest[i + 1]) ||
+            !is_hex_digit(rest[i + 2]) || (rest[i + 1] == '2' && (rest[i + 2] | 0x20) == 'e')) {
+            return std::nullopt;
+        }
+        i += 2;
+    }
+    return rest;
+}
+
 }  // namespace
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
@@ -102,16 +135,19 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     if (request.method != "POST") {
         return malformed("the call scheme takes POST requests, not " + std::string(request.method));
     }
-    auto address = url::parse(request.uri);
-    if (!address || address->scheme() != kCallScheme || address->hostname() != kCallHost) {
-        return malformed("a call must be addressed to " + std::string(kCallScheme) + "://" +
-                         std::string(kCallHost) + "/<command>");
-    }
-    std::string_view path = address->pathname();
-    if (path.starts_with('/')) path.remove_prefix(1);
-
     BridgeMessage message;
-    url::detail::append_percent_decoded(message.command, path);
+    if (const auto plain = plain_call_path(request.uri)) {
+        url::detail::append_percent_decoded(message.command, *plain);
+    } else {
+        auto address = url::parse(request.uri);
+        if (!address || address->scheme() != kCallScheme || address->hostname() != kCallHost) {
+            return malformed("a call must be addressed to " + std::string(kCallScheme) + "://" +
+                             std::string(kCallHost) + "/<command>");
+        }
+        std::string_view path = address->pathname();
+        if (path.starts_with('/')) path.remove_prefix(1);
+        url::detail::append_percent_decoded(message.command, path);
+    }
     if (message.command.empty()) return malformed("the call names no command");
 
     const std::string* callback = find_header(request.headers, kCallbackHeader);

@@ -97,16 +97,21 @@
     }, 50);
   }
 
+  // The call's two one-shot callbacks go straight into the table; each removes both.
   define("call", function call(cmd, payload = {}, options = {}) {
     return new Promise((resolve, reject) => {
-      const callback = registerCallback((value) => {
-        unregisterCallback(error);
+      const callback = freshIdentifier();
+      callbacks[callback] = (value) => {
+        delete callbacks[callback];
+        delete callbacks[error];
         resolve(value);
-      }, true);
-      const error = registerCallback((reason) => {
-        unregisterCallback(callback);
+      };
+      const error = freshIdentifier();
+      callbacks[error] = (reason) => {
+        delete callbacks[callback];
+        delete callbacks[error];
         reject(reason);
-      }, true);
+      };
       hand({ cmd, callback, error, payload, options });
     });
   });

@@ -10,7 +10,6 @@
   // reach what this transport sends.
   const fetchRequest = window.fetch.bind(window);
   const stringify = JSON.stringify;
-  const parse = JSON.parse;
   const assign = Object.assign;
   const keys = Object.keys;
   const channel = window.ShellChannel;
@@ -70,30 +69,37 @@
     return { contentType: "application/json", body: text === undefined ? "null" : text };
   }
 
+  const bridge = window.ShellBridge;
   function answer(id, value) {
-    window.ShellBridge.runCallback(id, value);
+    bridge.runCallback(id, value);
   }
 
-  // Objects that carry the launch key have no prototype: nothing the page puts on
-  // Object.prototype (a setter, a toJSON) ever sees them.
+  function jsonText(value) {
+    const text = stringify(value);
+    return text === undefined ? "null" : text;
+  }
+
+  // The message's JSON text, with the payload's text (already JSON, or the raw bytes as
+  // an array of numbers) put in as it is. The options object has no prototype: nothing
+  // the page puts on Object.prototype (a setter, a toJSON) sees what is sent.
   function sendOverChannel(message, encoded) {
-    const options = assign({}, message.options, { callSchemeBlocked: true });
+    const options = assign({ __proto__: null }, message.options, { callSchemeBlocked: true });
     const raw = encoded.bytes !== undefined;
-    channel.postMessage(stringify({
-      __proto__: null,
-      cmd: message.cmd,
-      callback: message.callback,
-      error: message.error,
-      options,
-      payload: raw ? Array.from(encoded.bytes) : parse(encoded.body),
-      raw,
-      key: launchKey,
-      origin,
-    }));
+    channel.postMessage(
+      "{\"cmd\":" + jsonText(message.cmd) +
+      ",\"callback\":" + stringify(message.callback) +
+      ",\"error\":" + stringify(message.error) +
+      ",\"options\":" + stringify(options) +
+      ",\"payload\":" + (raw ? "[" + encoded.bytes.join(",") + "]" : encoded.body) +
+      ",\"raw\":" + raw +
+      ",\"key\":" + stringify(launchKey) +
+      ",\"origin\":" + stringify(origin) + "}");
   }
 
   function readAnswer(response) {
-    const contentType = (response.headers.get("Content-Type") || "").split(",")[0];
+    let contentType = response.headers.get("Content-Type") || "";
+    const comma = contentType.indexOf(",");
+    if (comma >= 0) contentType = contentType.slice(0, comma);
     if (contentType === "application/json") return response.json();
     if (contentType === "text/plain") return response.text();
     return response.arrayBuffer();
@@ -101,8 +107,8 @@
 
   function sendOverCallScheme(message, encoded) {
     const headers = { __proto__: null };
-    const extra = (message.options && message.options.headers) || {};
-    for (const name of keys(extra)) headers[name] = String(extra[name]);
+    const extra = message.options && message.options.headers;
+    if (extra) for (const name of keys(extra)) headers[name] = String(extra[name]);
     headers["Content-Type"] = encoded.contentType;
     headers["Tallowick-Callback"] = String(message.callback);
     headers["Tallowick-Error"] = String(message.error);
