@@ -52,9 +52,9 @@ ARGUMENTS = parse_arguments()
 harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 
 # measureInTurns(names, onces): warm-up calls of each, then `calls` sequential calls of each,
-# in turns, so that none gains from coming later in the page's life or from a faster moment
-# of the machine; reports µs
-# per call for each. measure(name, once) does the same for one way of calling.
+# in turns, so that none gains from coming later in the page's life, from a faster moment of
+# the machine or from its place in the turn; reports µs per call for each. measure(name,
+# once) does the same for one way of calling.
 MEASURE = f"""
 async function measureInTurns(names, onces) {{
   for (const once of onces) for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
@@ -63,7 +63,9 @@ async function measureInTurns(names, onces) {{
   for (let turn = 0; turn < turns; ++turn) {{
     const count = Math.floor({ARGUMENTS.calls} * (turn + 1) / turns) -
                   Math.floor({ARGUMENTS.calls} * turn / turns);
-    for (let k = 0; k < onces.length; ++k) {{
+    // Each turn starts with the next way, so that every way takes every place in turn.
+    for (let j = 0; j < onces.length; ++j) {{
+      const k = (turn + j) % onces.length;
       const start = performance.now();
       for (let i = 0; i < count; ++i) await onces[k]();
       elapsed[k] += performance.now() - start;
