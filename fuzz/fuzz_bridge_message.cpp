@@ -1,6 +1,7 @@
 // The bridge's message decoders take page-controlled text: the channel's JSON message,
 // and a call scheme request whose headers and body come from the page. Nothing may crash,
-// and a decoded message must be usable as it is (its JSON can be written out again).
+// and a decoded message must be usable as it is (its JSON can be written out again). The
+// channel's quick reading must agree with its full reading.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,7 +26,14 @@ void use(const BridgeMessage& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (const auto message = decode_channel_message(input)) use(*message);
+    const auto message = decode_channel_message(input);
+    if (message) use(*message);
+    // The quick reading of usual messages must answer as the full reading does.
+    const auto full = decode_channel_message_in_full(input);
+    if (message.has_value() != full.has_value() || (message && *message != *full) ||
+        (!message && message.error().message != full.error().message)) {
+        std::abort();
+    }
 
     // The same bytes as a call: the first line is the address, the next lines up to an
     // empty line are headers ("name: value"), the rest is the body.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plain_channel_message.h"
+
 namespace tallowick::shell::bridge {
 namespace {
 
@@ -147,6 +149,69 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
         ASSERT_FALSE(decoded.has_value()) << c.text;
         EXPECT_NE(decoded.error().message.find(c.expected_error), std::string::npos)
             << c.text << " -> " << decoded.error().message;
+    }
+}
+
+// The quick reading of usual messages and the full reading agree on every message; the
+// quick one takes the usual ones and leaves the rest.
+TEST(ChannelMessage, QuickAndFullReadingsAgree) {
+    struct Case {
+        std::string_view text;
+        bool quick;  // read by the quick reading
+    };
+    const Case cases[] = {
+        {R"({"cmd":"plugin:app|version","callback":3735928559,"error":1,"options":)"
+         R"({"callSchemeBlocked":true},"payload":{},"raw":false,"key":"k","origin":"https://o"})",
+         true},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"B":"2","A":"1"},"x":[1,{}]},)"
+         R"("payload":{"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}],"a":0},"key":"k","origin":"o"})",
+         true},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":[0,255],"raw":true,"key":"k","origin":"o"})",
+         true},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":"text","raw":null,"options":null,)"
+         R"("key":"k","origin":"o","extra":{"deep":[[{"x":1}]]},"more":[1,[2]]})",
+         true},
+        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"})", true},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":[[1]],"key":"k","origin":"o"})", true},
+        {R"(  {"origin":"o","key":"k","error":0,"callback":4294967295,"cmd":"c"}  )", true},
+        // Left to the full reading: fields twice, other kinds of value, missing fields.
+        {R"({"cmd":"a","cmd":"b","callback":1,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":1,"payload":{"x":1},"key":"k","origin":"o"})",
+         false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":[256],"key":"k","origin":"o"})",
+         false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":"yes","key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":[],"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":"x","key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":[]},"key":"k","origin":"o"})",
+         false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}},"key":"k","origin":"o"})",
+         false},
+        {R"({"cmd":1,"callback":1,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":{},"callback":1,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"","callback":1,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":-1,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1.0,"error":2,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":4294967296,"key":"k","origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"origin":"o"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"} x)", false},
+        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o")", false},
+        {R"([{"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"}])", false},
+        {R"("text")", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_plain_channel_message(c.text).has_value(), c.quick);
+        const auto decoded = decode_channel_message(c.text);
+        const auto full = decode_channel_message_in_full(c.text);
+        ASSERT_EQ(decoded.has_value(), full.has_value());
+        if (full) {
+            EXPECT_EQ(*decoded, *full);
+        } else {
+            EXPECT_EQ(decoded.error().message, full.error().message);
+        }
     }
 }
 

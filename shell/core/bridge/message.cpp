@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "percent_encoding.h"
+#include "plain_channel_message.h"
 #include "url.h"
 
 namespace tallowick::shell::bridge {
@@ -189,6 +190,11 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
 }
 
 std::expected<BridgeMessage, DecodeError> decode_channel_message(std::string_view text) {
+    if (auto plain = read_plain_channel_message(text)) return std::move(*plain);
+    return decode_channel_message_in_full(text);
+}
+
+std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(std::string_view text) {
     const Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) return malformed("the bridge message is not JSON");
     if (!parsed.is_object()) return malformed("the bridge message is not a JSON object");

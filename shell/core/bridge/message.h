@@ -34,6 +34,8 @@ struct BridgeMessage {
     // The calling document's origin as the message carries it: the request's Origin
     // header on the call scheme, the transport's own record on the message channel.
     std::string origin;
+
+    bool operator==(const BridgeMessage&) const = default;
 };
 
 struct DecodeError {
@@ -76,6 +78,12 @@ struct SchemeRequest {
 // {"cmd", "callback", "error", "options", "payload", "raw", "key", "origin"}; with
 // "raw": true the payload is an array of byte values.
 [[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message(
+    std::string_view text);
+
+// The same, always through a JSON tree of the whole message. decode_channel_message reads
+// the usual message in one quicker pass and comes here for any other; both must give the
+// same answer, which the tests compare.
+[[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(
     std::string_view text);
 
 // Case-insensitive lookup; nullptr when absent.
