@@ -199,7 +199,9 @@ const cases = {
   await ShellBridge.call('plugin:event|listen', {event: 'payload', handler});
   const sent = [];
   for (const [name, payload] of Object.entries(cases)) {
-    await ShellBridge.call('plugin:event|emit', {event: 'payload', payload});
+    // Options with headers travel with the message on either channel.
+    await ShellBridge.call('plugin:event|emit', {event: 'payload', payload},
+                           {headers: {'X-Case': name}});
     sent.push(name);
   }
   await until(() => seen.length === sent.length, 'every payload');

@@ -80,20 +80,25 @@
   }
 
   // The message's JSON text, with the payload's text (already JSON, or the raw bytes as
-  // an array of numbers) put in as it is. The options object has no prototype: nothing
-  // the page puts on Object.prototype (a setter, a toJSON) sees what is sent.
+  // an array of numbers) put in as it is; what is the same for every message of this
+  // document is written once. The options object has no prototype: nothing the page puts
+  // on Object.prototype (a setter, a toJSON) sees what is sent.
+  const blockedOnly = stringify({ callSchemeBlocked: true });
+  const messageEnd = ",\"key\":" + stringify(launchKey) + ",\"origin\":" + stringify(origin) + "}";
+  function optionsText(given) {
+    if (given === undefined || given === null || keys(given).length === 0) return blockedOnly;
+    return stringify(assign({ __proto__: null }, given, { callSchemeBlocked: true }));
+  }
+
   function sendOverChannel(message, encoded) {
-    const options = assign({ __proto__: null }, message.options, { callSchemeBlocked: true });
     const raw = encoded.bytes !== undefined;
     channel.postMessage(
       "{\"cmd\":" + jsonText(message.cmd) +
-      ",\"callback\":" + stringify(message.callback) +
-      ",\"error\":" + stringify(message.error) +
-      ",\"options\":" + stringify(options) +
+      ",\"callback\":" + jsonText(message.callback) +
+      ",\"error\":" + jsonText(message.error) +
+      ",\"options\":" + optionsText(message.options) +
       ",\"payload\":" + (raw ? "[" + encoded.bytes.join(",") + "]" : encoded.body) +
-      ",\"raw\":" + raw +
-      ",\"key\":" + stringify(launchKey) +
-      ",\"origin\":" + stringify(origin) + "}");
+      ",\"raw\":" + raw + messageEnd);
   }
 
   function readAnswer(response) {
