@@ -67,7 +67,18 @@ def url_parse(wpt_dir, out):
         write(out, case["input"] + ("\n" + base if base else ""))
 
 
+# (setter, URL, value): a special URL made a file URL that the parser reads back
+# differently (url_invariants.h, file_url_as_reparsed).
+SETTER_SEEDS = [
+    (0, "ws://localhost/a?q#f", "file"),
+    (0, "wss://example.co/C|", "file:"),
+    (0, "https://localhost/z|/b", "file"),
+]
+
+
 def url_setters(wpt_dir, out):
+    for selector, href, value in SETTER_SEEDS:
+        write(out, bytes([selector]) + (href + "\n" + value).encode("utf-8"))
     urls = [c["href"] for c in load(wpt_dir, "urltestdata.json") if "href" in c]
     values = [c["input"] for c in load(wpt_dir, "urltestdata.json")]
     values += ["", "8080", "user", "p@ss", "example.com:81", "/a/../b", "?q", "#f", "[::1]"]

@@ -39,6 +39,35 @@ inline std::string serialise_from_getters(const url::Url& u) {
     return out;
 }
 
+// What parsing a file URL's serialisation gives. Where the protocol setter turned a URL
+// of another special scheme into a file URL, the standard keeps two things that its
+// parser rewrites when it reads the serialisation back: the host "localhost" (dropped)
+// and a first path segment that is a Windows drive letter written with "|" (written
+// with ":"). Otherwise it is the serialisation itself.
+inline std::string file_url_as_reparsed(const url::Url& u) {
+    std::string out(u.protocol());
+    if (u.has_host()) {
+        out += "//";
+        if (u.host() != "localhost") out += u.host();
+    }
+    std::string path(u.pathname());
+    const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (path.size() >= 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == '|' &&
+        (path.size() == 3 || path[3] == '/')) {
+        path[2] = ':';
+    }
+    out += path;
+    if (u.has_query()) {
+        out += '?';
+        out += u.query();
+    }
+    if (u.has_fragment()) {
+        out += '#';
+        out += u.fragment();
+    }
+    return out;
+}
+
 inline void check_url_record(const url::Url& u) {
     const std::string_view href = u.href();
     TALLOWICK_FUZZ_CHECK(u.protocol() == std::string(u.scheme()) + ":", "href %.*s",
@@ -63,12 +92,14 @@ inline void check_url_record(const url::Url& u) {
     TALLOWICK_FUZZ_CHECK(u.port().empty() == !u.port_number().has_value(), "href %.*s",
                          static_cast<int>(href.size()), href.data());
     (void)u.origin();
-    // The serialisation is a URL that parses back to itself.
+    // The serialisation is a URL that parses back to itself, or, for a file URL, to what
+    // the parser makes of it (file_url_as_reparsed).
     const auto reparsed = url::parse(href);
     TALLOWICK_FUZZ_CHECK(reparsed.has_value(), "href %.*s does not parse: %s",
                          static_cast<int>(href.size()), href.data(),
                          reparsed ? "" : reparsed.error().message.c_str());
-    TALLOWICK_FUZZ_CHECK(reparsed->href() == href, "href %.*s parses to %.*s",
+    const std::string expected = u.scheme() == "file" ? file_url_as_reparsed(u) : std::string(href);
+    TALLOWICK_FUZZ_CHECK(reparsed->href() == expected, "href %.*s parses to %.*s",
                          static_cast<int>(href.size()), href.data(),
                          static_cast<int>(reparsed->href().size()), reparsed->href().data());
 }
