@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app_icon.h"
 #include "gobject_ptr.h"
 
 namespace tallowick::shell::gtk {
@@ -53,7 +54,8 @@ void apply(GtkAboutDialog* dialog, const AboutInfo& about) {
     if (logo) {
         gtk_about_dialog_set_logo(dialog, logo.get());
     } else {
-        gtk_about_dialog_set_logo_icon_name(dialog, gtk_window_get_default_icon_name());
+        const std::string& icon = application_icon_name();
+        gtk_about_dialog_set_logo_icon_name(dialog, icon.empty() ? nullptr : icon.c_str());
     }
 }
 

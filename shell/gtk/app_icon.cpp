@@ -13,6 +13,24 @@ namespace {
 // Where app_icon.gresource.xml puts the icon theme's folders.
 constexpr char kBuiltInIconPath[] = "/com/tallowick/desktop/app-icon";
 
+std::string& icon_name() {
+    static std::string name;
+    return name;
+}
+
+gboolean give_windows_the_icon_cb(gpointer) noexcept {
+    const char* name = icon_name().c_str();
+    gtk_window_set_default_icon_name(name);
+    // A window realised before there was a default icon does not take it up.
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+        auto* window = GTK_WINDOW(g_list_model_get_item(windows, i));
+        if (gtk_window_get_icon_name(window) == nullptr) gtk_window_set_icon_name(window, name);
+        g_object_unref(window);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void install_application_icon(const std::string& identifier) {
@@ -21,9 +39,14 @@ void install_application_icon(const std::string& identifier) {
     // themes' folders.
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                      kBuiltInIconPath);
-    // GTK gives each window this icon when it is realised (_NET_WM_ICON on X11), and the
-    // About dialog shows it as the logo.
-    gtk_window_set_default_icon_name(identifier.c_str());
+    icon_name() = identifier;
+    // GTK gives a window its icon (_NET_WM_ICON on X11) by looking the name up in the
+    // theme and loading each of its sizes. Done when the window is first drawn, that
+    // delays the window and the page by tens of milliseconds; done when the event loop
+    // first has nothing else to do, the window gets its icon a moment after it appears.
+    g_idle_add_full(G_PRIORITY_LOW, &give_windows_the_icon_cb, nullptr, nullptr);
 }
+
+const std::string& application_icon_name() { return icon_name(); }
 
 }  // namespace tallowick::shell::gtk

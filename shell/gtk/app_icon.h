@@ -6,10 +6,13 @@
 
 namespace tallowick::shell::gtk {
 
-// Makes the icon named `identifier` the default icon of every window, and puts the copy
-// built into the program on the icon theme's search path, so that the name resolves
-// whether or not the program is installed (an installed theme icon is the same picture).
-// Call once, after GTK is initialised and before the first window is made.
+// Puts the copy of the icon built into the program on the icon theme's search path, so
+// that the name `identifier` resolves whether or not the program is installed (an
+// installed theme icon is the same picture), and makes it the icon of every window once
+// the event loop is first idle. Call once, after GTK is initialised.
 void install_application_icon(const std::string& identifier);
+
+// The icon's name; empty before install_application_icon.
+const std::string& application_icon_name();
 
 }  // namespace tallowick::shell::gtk

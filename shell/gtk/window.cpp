@@ -73,6 +73,28 @@ void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
     gtk_widget_set_size_request(GTK_WIDGET(content), -1, -1);
 }
 
+bool is_open(GtkWindow* window) {
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+        gtk::GObjectPtr<GObject> open(static_cast<GObject*>(g_list_model_get_item(windows, i)));
+        if (open.get() == G_OBJECT(window)) return true;
+    }
+    return false;
+}
+
+gboolean present_cb(gpointer window) noexcept {
+    if (is_open(GTK_WINDOW(window))) gtk_window_present(GTK_WINDOW(window));
+    return G_SOURCE_REMOVE;
+}
+
+// Shows the window once the event loop has run again. Showing a window draws it, which
+// holds the main thread for a while (hundreds of milliseconds on a first start); the web
+// process that the first load launched goes on with its own start-up only after the
+// event loop has seen it launched, and so it now starts while the window is drawn.
+void present_when_idle(GtkWindow* window) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &present_cb, g_object_ref(window), g_object_unref);
+}
+
 struct WindowRecord {
     App* app;
     std::string label;
@@ -114,7 +136,7 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
 
     // Keyboard input goes to the page from the start.
     if (options.focused) gtk_window_set_focus(window, web_view);
-    if (options.visible) gtk_window_present(window);
+    if (options.visible) present_when_idle(window);
     return {};
 }
 

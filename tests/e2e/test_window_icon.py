@@ -8,7 +8,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import DEFAULT_TIMEOUT, App, HarnessError, html
+from harness import DEFAULT_TIMEOUT, App, html, wait_until
 
 SOURCE = Path(__file__).resolve().parents[2]
 LOADED = html("report('loaded', location.href)")
@@ -28,11 +28,13 @@ def png_argb(path: Path) -> tuple[int, int, list[int]]:
 
 
 def window_icons(app: App) -> dict[tuple[int, int], list[int]]:
-    """The pictures in the window's _NET_WM_ICON, by size."""
-    out = app.display.run("xprop", "-id", app.window, "-notype", "-f", "_NET_WM_ICON", "32c",
-                          "_NET_WM_ICON")
-    if "=" not in out:
-        raise HarnessError(f"the window has no _NET_WM_ICON: {out.strip()}")
+    """The pictures in the window's _NET_WM_ICON, by size. The window gets its icon
+    shortly after it appears, so this waits for it."""
+    def icon_property():
+        out = app.display.run("xprop", "-id", app.window, "-notype", "-f", "_NET_WM_ICON",
+                              "32c", "_NET_WM_ICON")
+        return out if "=" in out else None
+    out = wait_until(icon_property, DEFAULT_TIMEOUT, "the window's _NET_WM_ICON")
     values = [int(v) for v in out.split("=", 1)[1].split(",")]
     icons, at = {}, 0
     while at + 2 <= len(values):
