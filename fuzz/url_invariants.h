@@ -45,25 +45,18 @@ inline std::string serialise_from_getters(const url::Url& u) {
 // and a first path segment that is a Windows drive letter written with "|" (written
 // with ":"). Otherwise it is the serialisation itself.
 inline std::string file_url_as_reparsed(const url::Url& u) {
-    std::string out(u.protocol());
-    if (u.has_host()) {
-        out += "//";
-        if (u.host() != "localhost") out += u.host();
+    std::string out = serialise_from_getters(u);
+    // A file URL has no credentials and no port: its path follows "file://" and the host.
+    std::size_t path = u.protocol().size() + (u.has_host() ? 2 + u.host().size() : 0);
+    if (u.has_host() && u.host() == "localhost") {
+        path -= u.host().size();
+        out.erase(path, u.host().size());
     }
-    std::string path(u.pathname());
+    const std::string_view p = u.pathname();
     const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (path.size() >= 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == '|' &&
-        (path.size() == 3 || path[3] == '/')) {
-        path[2] = ':';
-    }
-    out += path;
-    if (u.has_query()) {
-        out += '?';
-        out += u.query();
-    }
-    if (u.has_fragment()) {
-        out += '#';
-        out += u.fragment();
+    if (p.size() >= 3 && p[0] == '/' && is_alpha(p[1]) && p[2] == '|' &&
+        (p.size() == 3 || p[3] == '/')) {
+        out[path + 2] = ':';
     }
     return out;
 }
