@@ -87,10 +87,10 @@ gboolean present_cb(gpointer window) noexcept {
     return G_SOURCE_REMOVE;
 }
 
-// Shows the window once the event loop has run again. Showing a window draws it, which
-// holds the main thread for a while (hundreds of milliseconds on a first start); the web
-// process that the first load launched goes on with its own start-up only after the
-// event loop has seen it launched, and so it now starts while the window is drawn.
+// Shows the window once the event loop has run again. Showing a window draws it at once,
+// which holds the main thread for a while (hundreds of milliseconds on a first start);
+// letting the loop run first hands the engine what the first load started (its web
+// process's launch) before that.
 void present_when_idle(GtkWindow* window) {
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &present_cb, g_object_ref(window), g_object_unref);
 }
