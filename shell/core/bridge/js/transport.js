@@ -118,22 +118,23 @@
     headers["Tallowick-Callback"] = String(message.callback);
     headers["Tallowick-Error"] = String(message.error);
     headers["Tallowick-Launch-Key"] = launchKey;
-    let ok = false;
+    const fallBack = (reason) => {
+      console.warn("The shell's call scheme failed (" + reason +
+                   "); this page's calls use the message channel from now on.");
+      callSchemeFailed = true;
+      sendOverChannel(message, encoded);
+    };
     fetchRequest(callScheme + encodeURIComponent(message.cmd), {
       method: "POST",
       body: encoded.body,
       headers,
     }).then((response) => {
-      ok = response.headers.get("Tallowick-Status") === "ok";
-      return readAnswer(response);
-    }).then(
-      (value) => answer(ok ? message.callback : message.error, value),
-      (reason) => {
-        console.warn("The shell's call scheme failed (" + reason +
-             "); this page's calls use the message channel from now on.");
-        callSchemeFailed = true;
-        sendOverChannel(message, encoded);
-      });
+      // The body is read inside this handler rather than in a chained one: a handler that
+      // returns a promise costs the call two more turns of the microtask queue.
+      const id = response.headers.get("Tallowick-Status") === "ok" ? message.callback
+                                                                    : message.error;
+      readAnswer(response).then((value) => answer(id, value), fallBack);
+    }, fallBack);
   }
 
   Object.defineProperty(window.ShellBridge, "send", {
