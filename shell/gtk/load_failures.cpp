@@ -97,10 +97,12 @@ void network_changed_cb(GNetworkMonitor*, gboolean available, gpointer web_view)
 }
 
 #if TALLOWICK_HAS_TEST_CERTIFICATE
-// Test builds only: SIGUSR1 stands for the system reporting the network back, since a
-// test display cannot change the machine's network.
+// Test builds only: SIGUSR2 stands for the system reporting the network back, since a
+// test display cannot change the machine's network. Not SIGUSR1: JavaScriptCore suspends
+// threads with it to collect garbage, and a handler of ours in its place stops that
+// collection for good, with the main thread waiting on it.
 gboolean test_network_back_cb(gpointer web_view) noexcept {
-    guard_system_callback("SIGUSR1", [&] { network_available(WEBKIT_WEB_VIEW(web_view), true); });
+    guard_system_callback("SIGUSR2", [&] { network_available(WEBKIT_WEB_VIEW(web_view), true); });
     return G_SOURCE_CONTINUE;
 }
 #endif
@@ -117,7 +119,7 @@ void connect_load_failures(WebKitWebView* web_view) {
     g_signal_connect_object(g_network_monitor_get_default(), "network-changed",
                             G_CALLBACK(network_changed_cb), web_view, GConnectFlags{});
 #if TALLOWICK_HAS_TEST_CERTIFICATE
-    state->test_signal_source = g_unix_signal_add(SIGUSR1, &test_network_back_cb, web_view);
+    state->test_signal_source = g_unix_signal_add(SIGUSR2, &test_network_back_cb, web_view);
 #endif
 }
 

@@ -299,6 +299,30 @@ class ContentSecurityPolicy(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
+# Enough sizeable channel messages that the UI process's JavaScript heap, which holds
+# each message while the shell reads it, is collected several times.
+CHANNEL_VOLUME_PAGE = html("""
+(async () => {
+  const padding = 'x'.repeat(2000);
+  let answered = 0;
+  for (let i = 0; i < 3000; ++i) {
+    if (await ShellBridge.call('plugin:app|version', {padding}) === '0.1.0') ++answered;
+  }
+  report('answered', answered);
+})().catch((error) => report('answered', String(error)));
+""")
+
+
+class ChannelVolume(unittest.TestCase):
+    def test_every_call_of_a_long_run_of_channel_calls_is_answered(self):
+        page = Page(CHANNEL_VOLUME_PAGE,
+                    headers=[("Content-Security-Policy", "connect-src 'self'")])
+        with App(pages={"/": page}) as app:
+            self.assertEqual(app.wait_report("answered", timeout=120), 3000)
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
 CLOSE_PAGE = html("""
 (async () => {
   let listenerId;

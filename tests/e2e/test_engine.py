@@ -128,12 +128,12 @@ class FirstLoadOffline(unittest.TestCase):
             with self.launch_offline(session) as app:
                 self.bring_server_back(session)
                 try:
-                    # Test builds take SIGUSR1 as the system's "network available" report.
-                    os.kill(app.process.pid, signal.SIGUSR1)
+                    # Test builds take SIGUSR2 as the system's "network available" report.
+                    os.kill(app.process.pid, signal.SIGUSR2)
                     self.assertEqual(app.wait_report("loaded"), app.origin + "/")
                     wait_until(lambda: not error_page_shown(app), 30, "the site to be painted")
                     # Once loaded, another report does not load it again.
-                    os.kill(app.process.pid, signal.SIGUSR1)
+                    os.kill(app.process.pid, signal.SIGUSR2)
                     app.key("x")  # a round trip through the program's main loop
                     self.assertEqual(len(session.server.requests_for("/")), 1)
                 finally:
