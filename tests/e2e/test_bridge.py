@@ -232,6 +232,57 @@ class Payloads(unittest.TestCase):
                              "over the message channel")
 
 
+# Command names reach the shell exactly as the page wrote them, on both channels, whether a
+# name is new to the page or called again, and past the first few hundred names a page uses.
+COMMAND_NAMES = ["plugin:app|name", "plugin:app|version", "a b/c?d#e%25f&g=h", "ünï|cödé",
+                 "plugin:odd name|with spaces", "plugin:app|name?x=1", "%7C", "__proto__",
+                 "constructor"]
+COMMAND_NAMES_PAGE = html("""
+const names = %s;
+(async () => {
+  const answer = (cmd) => ShellBridge.call(cmd).then((value) => 'ok ' + value, (error) => error);
+  const r = Object.create(null);  // "__proto__" is one of the names
+  for (const cmd of names) r[cmd] = [await answer(cmd), await answer(cmd)];
+  const many = [];
+  for (let i = 0; i < 300; ++i) many.push(await answer('no-such-command-' + i));
+  r.many = many;
+  r.firstAgain = await answer('plugin:app|name');
+  await report('command names', r);
+  if (location.pathname === '/') location.href = '/channel';
+})().catch((error) => report('command names', {failed: String(error)}));
+""" % json.dumps(COMMAND_NAMES))
+
+
+class CommandNames(unittest.TestCase):
+    def test_names_travel_exactly_on_both_channels(self):
+        expected = {
+            "plugin:app|name": "ok Tallowick",
+            "plugin:app|version": "ok 0.1.0",
+            "a b/c?d#e%25f&g=h": "Command a b/c?d#e%25f&g=h not found",
+            "ünï|cödé": "Command ünï|cödé not found",
+            "plugin:odd name|with spaces":
+                "Command plugin:odd name|with spaces not allowed by ACL",
+            "plugin:app|name?x=1": "Command plugin:app|name?x=1 not allowed by ACL",
+            "%7C": "Command %7C not found",
+            "__proto__": "Command __proto__ not found",
+            "constructor": "Command constructor not found",
+        }
+        channel_page = Page(COMMAND_NAMES_PAGE, headers=[("Content-Security-Policy",
+                                                          "connect-src 'self'")])
+        with App(pages={"/": COMMAND_NAMES_PAGE, "/channel": channel_page}) as app:
+            for channel in ["call scheme", "message channel"]:
+                with self.subTest(channel=channel):
+                    r = app.wait_report("command names")
+                    self.assertNotIn("failed", r, r)
+                    for cmd, text in expected.items():
+                        self.assertEqual(r[cmd], [text, text], cmd)
+                    self.assertEqual(r["many"], [f"Command no-such-command-{i} not found"
+                                                 for i in range(300)])
+                    self.assertEqual(r["firstAgain"], "ok Tallowick")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
 OTHER_ORIGIN_PAGE = html("""
 (async () => {
   const r = {bridge: typeof window.ShellBridge, marker: window.isTallowickShell};

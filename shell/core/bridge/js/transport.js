@@ -79,6 +79,26 @@
     return text === undefined ? "null" : text;
   }
 
+  // A callback identifier as JSON: the bridge's own are unsigned 32-bit integers, whose
+  // decimal text is their JSON.
+  function identifierText(id) {
+    return typeof id === "number" && id >>> 0 === id ? "" + id : jsonText(id);
+  }
+
+  // What a command's messages carry for it (its call address and its JSON text), made once:
+  // a page calls few commands, many times each. Kept only for the first commands seen.
+  const commandTexts = { __proto__: null };
+  let commandsKept = 0;
+  function textsFor(cmd) {
+    if (typeof cmd === "string" && cmd in commandTexts) return commandTexts[cmd];
+    const texts = { address: callScheme + encodeURIComponent(cmd), json: jsonText(cmd) };
+    if (typeof cmd === "string" && commandsKept < 256) {
+      commandTexts[cmd] = texts;
+      ++commandsKept;
+    }
+    return texts;
+  }
+
   // The message's JSON text, with the payload's text (already JSON, or the raw bytes as
   // an array of numbers) put in as it is; what is the same for every message of this
   // document is written once. The options object has no prototype: nothing the page puts
@@ -93,9 +113,9 @@
   function sendOverChannel(message, encoded) {
     const raw = encoded.bytes !== undefined;
     channel.postMessage(
-      "{\"cmd\":" + jsonText(message.cmd) +
-      ",\"callback\":" + jsonText(message.callback) +
-      ",\"error\":" + jsonText(message.error) +
+      "{\"cmd\":" + textsFor(message.cmd).json +
+      ",\"callback\":" + identifierText(message.callback) +
+      ",\"error\":" + identifierText(message.error) +
       ",\"options\":" + optionsText(message.options) +
       ",\"payload\":" + (raw ? "[" + encoded.bytes.join(",") + "]" : encoded.body) +
       ",\"raw\":" + raw + messageEnd);
@@ -124,7 +144,7 @@
       callSchemeFailed = true;
       sendOverChannel(message, encoded);
     };
-    fetchRequest(callScheme + encodeURIComponent(message.cmd), {
+    fetchRequest(textsFor(message.cmd).address, {
       method: "POST",
       body: encoded.body,
       headers,
