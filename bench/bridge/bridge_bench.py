@@ -12,9 +12,10 @@ cost as a ratio.
 The bare channels join the program through raw_channels_beside, loaded with LD_PRELOAD:
 the program measured is the test build as it is. The trading page calls over the call
 scheme, then moves to a page whose Content-Security-Policy blocks that scheme, where the
-calls go over the message channel. On the first page a copy of the shell's page scripts
-(the bridge object, its transport and core, under other global names) also calls the bare
-scheme: what the page side costs by itself, the rest of the gap being the shell's side.
+calls go over the message channel; there a bare message as long as the shell's also runs
+(what the message's size costs by itself). On the first page a copy of the shell's page
+scripts (the bridge object, its transport and core, under other global names) also calls the
+bare scheme: what the page side costs by itself, the rest of the gap being the shell's side.
 
 With --bare-program, each run also starts a program with nothing of ours (bare_channels.c),
 which runs its bare channels and the same copy of the page scripts over its bare scheme.
@@ -89,13 +90,19 @@ function rawScheme() {
               'Tallowick-Error': '2', 'Tallowick-Launch-Key': '01234567890123456789'}})
     .then((response) => { response.headers.get('Tallowick-Status'); return response.json(); });
 }
-function rawMessage() {
+function rawMessage(padding = '') {
   return new Promise((resolve) => {
     const id = next++;
     waiting.set(id, resolve);
-    window.webkit.messageHandlers.raw.postMessage(String(id));
+    window.webkit.messageHandlers.raw.postMessage(String(id) + padding);
   });
 }
+// A bare message as long as the shell's for the same call: what the message's size costs.
+const shellMessageSize = JSON.stringify({cmd: 'plugin:app|version', callback: 4294967295,
+    error: 4294967295, options: {callSchemeBlocked: true}, payload: {}, raw: false,
+    key: '01234567890123456789', origin: location.origin}).length;
+const shellSizePadding = ' '.repeat(shellMessageSize - 4);
+function rawMessageAtShellSize() { return rawMessage(shellSizePadding); }
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
 """
 
@@ -128,8 +135,10 @@ SCHEME_PAGE = harness.html(MEASURE + RAW_CALLS + shell_page_scripts() + """
 CHANNEL_PAGE = harness.html(MEASURE + RAW_CALLS + """
 (async () => {
   await ShellBridge.call('plugin:app|version');  // the one call that finds the scheme blocked
-  await measureInTurns(['shell channel', 'raw message + evaluate beside'],
-                       [() => ShellBridge.call('plugin:app|version'), rawMessage]);
+  await measureInTurns(['shell channel', 'raw message + evaluate beside',
+                        "raw message at the shell's size + evaluate beside"],
+                       [() => ShellBridge.call('plugin:app|version'), rawMessage,
+                        rawMessageAtShellSize]);
   report('done', true);
 })();
 """)
@@ -170,6 +179,10 @@ RATIOS = [
     ("call scheme:     shell / raw scheme beside            ", "shell scheme", "raw scheme beside"),
     ("message channel: shell / raw message + evaluate beside", "shell channel",
      "raw message + evaluate beside"),
+    ("message channel: shell / raw message at its size + evaluate beside", "shell channel",
+     "raw message at the shell's size + evaluate beside"),
+    ("message size:    raw message at the shell's size / raw message beside",
+     "raw message at the shell's size + evaluate beside", "raw message + evaluate beside"),
     ("page side:       page scripts copy / raw scheme beside", "page scripts copy, raw scheme beside",
      "raw scheme beside"),
     ("bare program:    shell scheme / raw scheme            ", "shell scheme", "raw scheme"),
@@ -197,7 +210,8 @@ def main() -> None:
         "tallowick": ([tallowick], preload,
                       ["shell scheme", "raw scheme beside",
                        "page scripts copy, raw scheme beside", "shell channel",
-                       "raw message + evaluate beside"]),
+                       "raw message + evaluate beside",
+                       "raw message at the shell's size + evaluate beside"]),
     }
     if ARGUMENTS.bare_program:
         programs["bare"] = ([bare, origin + "/raw", harness.SETTINGS["certificate"]], None,

@@ -1,6 +1,7 @@
 #include "raw_channels.h"
 
 #include <gtk/gtk.h>
+#include <stdlib.h>
 
 static const char kAnswer[] = "\"0.1.0\"";
 
@@ -68,8 +69,10 @@ static void message_cb(WebKitUserContentManager* content, JSCValue* value, gpoin
     (void)content;
     WebKitWebView* web_view = target_web_view(data);
     if (!web_view) return;
+    /* The message is the call's number, and padding after it when a page sends a message of
+     * some size. */
     char* id = jsc_value_to_string(value);
-    char* script = g_strdup_printf("window.rawAnswer(%s, %s);", id, kAnswer);
+    char* script = g_strdup_printf("window.rawAnswer(%lu, %s);", strtoul(id, NULL, 10), kAnswer);
     webkit_web_view_evaluate_javascript(web_view, script, -1, NULL, NULL, NULL, NULL, NULL);
     g_free(script);
     g_free(id);
