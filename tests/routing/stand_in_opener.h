@@ -62,7 +62,11 @@ public:
                           "printf '%s\\n' \"$descriptors\" > '" +
                           file("descriptors") +
                           "'\n"
-                          "grep -E '^Sig(Blk|Ign):' /proc/$$/status > '" +
+                          // Read by the shell itself: a command it starts could read
+                          // the shell's status while the shell blocks every signal to
+                          // start it.
+                          "while read -r name value; do case $name in SigBlk:|SigIgn:) "
+                          "echo \"$name $value\";; esac; done < /proc/$$/status > '" +
                           file("signals") +
                           "'\n"
                           "pwd > '" +
