@@ -85,18 +85,32 @@
     return typeof id === "number" && id >>> 0 === id ? "" + id : jsonText(id);
   }
 
-  // What a command's messages carry for it (its call address and its JSON text), made once:
-  // a page calls few commands, many times each. Kept only for the first commands seen.
+  // What a command's messages carry for it (its call address, its JSON text), each worked
+  // out the first time it is needed: a page calls few commands, many times each. Kept only
+  // for the first commands seen.
   const commandTexts = { __proto__: null };
   let commandsKept = 0;
-  function textsFor(cmd) {
-    if (typeof cmd === "string" && cmd in commandTexts) return commandTexts[cmd];
-    const texts = { address: callScheme + encodeURIComponent(cmd), json: jsonText(cmd) };
-    if (typeof cmd === "string" && commandsKept < 256) {
-      commandTexts[cmd] = texts;
-      ++commandsKept;
+  function textsOf(cmd) {
+    if (typeof cmd !== "string") return { __proto__: null };
+    let texts = commandTexts[cmd];
+    if (texts === undefined) {
+      texts = { __proto__: null };
+      if (commandsKept < 256) {
+        commandTexts[cmd] = texts;
+        ++commandsKept;
+      }
     }
     return texts;
+  }
+  function callAddress(cmd) {
+    const texts = textsOf(cmd);
+    if (texts.address === undefined) texts.address = callScheme + encodeURIComponent(cmd);
+    return texts.address;
+  }
+  function commandJson(cmd) {
+    const texts = textsOf(cmd);
+    if (texts.json === undefined) texts.json = jsonText(cmd);
+    return texts.json;
   }
 
   // The message's JSON text, with the payload's text (already JSON, or the raw bytes as
@@ -113,7 +127,7 @@
   function sendOverChannel(message, encoded) {
     const raw = encoded.bytes !== undefined;
     channel.postMessage(
-      "{\"cmd\":" + textsFor(message.cmd).json +
+      "{\"cmd\":" + commandJson(message.cmd) +
       ",\"callback\":" + identifierText(message.callback) +
       ",\"error\":" + identifierText(message.error) +
       ",\"options\":" + optionsText(message.options) +
@@ -144,7 +158,7 @@
       callSchemeFailed = true;
       sendOverChannel(message, encoded);
     };
-    fetchRequest(textsFor(message.cmd).address, {
+    fetchRequest(callAddress(message.cmd), {
       method: "POST",
       body: encoded.body,
       headers,
