@@ -1,4 +1,5 @@
-// The bridge's message decoders take page-controlled text: the channel's JSON message,
+// The bridge's message decoders take page-controlled text: the channel's envelope and its
+// JSON message,
 // and a call scheme request whose headers and body come from the page. Nothing may crash,
 // and a decoded message must be usable as it is (its JSON can be written out again). The
 // channel's quick reading must agree with its full reading.
@@ -33,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message.has_value() != full.has_value() || (message && *message != *full) ||
         (!message && message.error().message != full.error().message)) {
         std::abort();
+    }
+
+    // The envelope's parts are the whole text, in order.
+    if (const auto envelope = open_channel_envelope(input)) {
+        if (envelope->launch_key.data() != input.data() ||
+            envelope->launch_key.size() + envelope->origin.size() + 1 + envelope->message.size() !=
+                input.size() ||
+            envelope->origin.find('\n') != std::string_view::npos) {
+            std::abort();
+        }
     }
 
     // The same bytes as a call: the first line is the address, the next lines up to an

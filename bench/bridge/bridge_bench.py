@@ -98,9 +98,9 @@ function rawMessage(padding = '') {
   });
 }
 // A bare message as long as the shell's for the same call: what the message's size costs.
-const shellMessageSize = JSON.stringify({cmd: 'plugin:app|version', callback: 4294967295,
-    error: 4294967295, options: {callSchemeBlocked: true}, payload: {}, raw: false,
-    key: '01234567890123456789', origin: location.origin}).length;
+const shellMessageSize = ('01234567890123456789' + location.origin + '\n' +
+    JSON.stringify({cmd: 'plugin:app|version', callback: 4294967295, error: 4294967295,
+                    options: {callSchemeBlocked: true}, payload: {}, raw: false})).length;
 const shellSizePadding = ' '.repeat(shellMessageSize - 4);
 function rawMessageAtShellSize() { return rawMessage(shellSizePadding); }
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
@@ -108,14 +108,19 @@ function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage(
 
 def shell_page_scripts() -> str:
     """A copy of the shell's page scripts that make a call, sending to the bare scheme; its
-    globals are named BenchCopyOf<name>, so that it can sit beside the shell's own."""
+    globals are named BenchCopyOf<name> and its events bench-copy-<name>, so that it can sit
+    beside the shell's own. The shell's own world's script runs in the page's world here."""
     folder = SOURCE_DIR / "shell" / "core" / "bridge" / "js"
     text = "".join((folder / name).read_text("utf-8")
-                   for name in ["message_channel.js", "bridge_object.js", "transport.js", "core.js"])
+                   for name in ["shell_world.js", "message_channel.js", "bridge_object.js",
+                                "transport.js", "core.js"])
     for placeholder, value in [("@LAUNCH_KEY@", "01234567890123456789"),
-                               ("tallowick-bridge://localhost/", "bench-raw://localhost/")]:
+                               ("tallowick-bridge://localhost/", "bench-raw://localhost/"),
+                               ("window.webkit.messageHandlers.shell",
+                                "window.webkit.messageHandlers.raw"),
+                               ("tallowick-shell-", "bench-copy-")]:
         if placeholder not in text:
-            sys.exit(f"the transport script has no {placeholder!r}: update this benchmark")
+            sys.exit(f"the page scripts have no {placeholder!r}: update this benchmark")
         text = text.replace(placeholder, value)
     for name in ["ShellBridge", "ShellChannel", "ShellDispatchEvent", "ShellEvents",
                  "isTallowickShell"]:

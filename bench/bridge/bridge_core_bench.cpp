@@ -59,9 +59,9 @@ void BM_ChannelCall(benchmark::State& state) {
     Environment env;
     const Caller caller{"main", "main"};
     const std::string text =
+        std::string(kKey) + std::string(kTrading) + "\n" +
         R"({"cmd":"plugin:app|version","callback":3141592653,"error":2718281828,)"
-        R"("options":{"callSchemeBlocked":true},"payload":{},"raw":false,"key":")" +
-        std::string(kKey) + R"(","origin":")" + std::string(kTrading) + "\"}";
+        R"("options":{"callSchemeBlocked":true},"payload":{},"raw":false})";
     std::size_t answered = 0;
     for (auto _ : state) {
         env.environment.handle_channel_message(

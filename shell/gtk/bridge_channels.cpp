@@ -6,14 +6,12 @@
 
 #include "fatal.h"
 #include "page_host.h"
+#include "page_scripts.h"
 #include "request_origin.h"
 #include "url.h"
 
 namespace tallowick::shell::gtk {
 namespace {
-
-// A call's body beyond this size is refused rather than read.
-constexpr gsize kMaximumCallBody = 64 * 1024 * 1024;
 
 struct SchemeContext {
     port::NativeApp* native;
@@ -100,7 +98,8 @@ std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
         const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
         if (got < 0) return std::nullopt;
         if (got == 0) return body;
-        if (body.size() + static_cast<gsize>(got) > kMaximumCallBody) return std::nullopt;
+        if (body.size() + static_cast<gsize>(got) > bridge::kMaximumMessageSize)
+            return std::nullopt;
         body.append(buffer, static_cast<std::size_t>(got));
     }
 }
@@ -148,10 +147,15 @@ void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data
     const auto& record = *static_cast<const WebViewRecord*>(data);
     guard_system_callback("script message", [&] {
         port::NativeApp& native = *record.native;
-        std::string text;
+        // The whole text, NUL bytes included. Only the shell's own script world can post
+        // here (the handler is registered for it alone), and it posts only text.
+        std::string_view text;
+        GBytesPtr bytes;
         if (jsc_value_is_string(value)) {
-            GCharPtr chars(jsc_value_to_string(value));
-            text = chars.get();
+            bytes.reset(jsc_value_to_string_as_bytes(value));
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+            text = std::string_view(data != nullptr ? data : "", size);
         }
         // Answers go to whatever document the web view shows when they are ready.
         page_environment(native, *record.config)
@@ -214,6 +218,12 @@ void connect_page_environment(port::NativeApp& native, const ProductConfig& conf
                               WebKitWebView* web_view, WebKitUserContentManager* content,
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);
+    const std::string world(bridge::kShellScriptWorld);
+    WebKitUserScript* shell_script = webkit_user_script_new_for_world(
+        environment.shell_world_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, shell_script);
+    webkit_user_script_unref(shell_script);
     for (const std::string& source : environment.scripts()) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -227,7 +237,8 @@ void connect_page_environment(port::NativeApp& native, const ProductConfig& conf
     g_object_set_data_full(G_OBJECT(web_view), kWebViewRecordKey, record,
                            [](gpointer data) { delete static_cast<WebViewRecord*>(data); });
 
-    webkit_user_content_manager_register_script_message_handler(content, "shell", nullptr);
+    // For the shell's own world only: neither page scripts nor sub-frames can post to it.
+    webkit_user_content_manager_register_script_message_handler(content, "shell", world.c_str());
     // The content manager may outlive the web view's record: it gets its own copy.
     connect_with_owned_data(content, "script-message-received::shell", &script_message_cb,
                             std::make_unique<WebViewRecord>(*record));

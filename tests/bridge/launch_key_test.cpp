@@ -29,15 +29,18 @@ TEST(LaunchKey, ComparesWholeTexts) {
     for (const auto other : others) EXPECT_FALSE(launch_keys_equal(key, other)) << other;
 }
 
-// The key appears in the transport script, and only there; no script keeps a placeholder.
-TEST(PageScripts, CarryTheKeyOnlyInTheTransport) {
+// The key appears in the shell's own script, and in no page-world script; no script keeps
+// a placeholder.
+TEST(PageScripts, CarryTheKeyOnlyInTheShellsOwnWorld) {
     const std::string key = "Ab3.-:+=^!/*?&<>()[]";
-    const std::vector<std::string> scripts = page_scripts(key);
+    const std::string own = shell_world_script(key);
+    EXPECT_NE(own.find('"' + key + '"'), std::string::npos);
+    EXPECT_EQ(own.find("@LAUNCH_KEY@"), std::string::npos);
+    const std::vector<std::string> scripts = page_scripts();
     ASSERT_EQ(scripts.size(), 9u);
     for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const bool is_transport = i == 2;
-        EXPECT_EQ(scripts[i].find(key) != std::string::npos, is_transport) << "script " << i;
         EXPECT_EQ(scripts[i].find("@LAUNCH_KEY@"), std::string::npos) << "script " << i;
+        EXPECT_EQ(scripts[i].find("messageHandlers"), std::string::npos) << "script " << i;
     }
     EXPECT_NE(scripts[0].find("ShellChannel"), std::string::npos);
     EXPECT_NE(scripts[1].find("isTallowickShell"), std::string::npos);

@@ -9,6 +9,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
+using namespace std::string_view_literals;
+
 SchemeRequest post(std::string_view uri, Headers headers, std::string_view body = "{}") {
     return {"POST", uri, std::move(headers), body};
 }
@@ -98,6 +100,7 @@ TEST(SchemeRequest, RefusesWhatIsNotACall) {
         {"identifier over 32 bits", post("tallowick-bridge://localhost/x", bad_id)},
         {"negative identifier", post("tallowick-bridge://localhost/x", negative_id)},
         {"JSON that does not parse", post("tallowick-bridge://localhost/x", call_headers(), "{")},
+        {"JSON with a NUL byte", post("tallowick-bridge://localhost/x", call_headers(), "{}\0x"sv)},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(decode_scheme_request(c.request).has_value()) << c.name;
@@ -111,8 +114,9 @@ TEST(ChannelMessage, DecodesJsonAndRawPayloads) {
     EXPECT_EQ(json->command, "plugin:path|join");
     EXPECT_EQ(std::get<Json>(json->payload)["paths"][0], "a");
     EXPECT_EQ(json->extra_headers, (Headers{{"X-A", "b"}}));
-    EXPECT_EQ(json->launch_key, "k");
-    EXPECT_EQ(json->origin, "https://o");
+    // The key and the origin come from the envelope: members of those names are no evidence.
+    EXPECT_EQ(json->launch_key, "");
+    EXPECT_EQ(json->origin, "");
 
     const auto raw = decode_channel_message(
         R"({"cmd":"c","callback":1,"error":2,"payload":[0,255,7],"raw":true,"key":"k","origin":"o"})");
@@ -128,21 +132,17 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
     const Case cases[] = {
         {"not json", "not JSON"},
         {"[1]", "not a JSON object"},
-        {R"({"cmd":"c","callback":1,"error":2,"origin":"o"})", "\"key\""},
-        {R"({"key":"k","callback":1,"error":2,"origin":"o"})", "\"cmd\""},
-        {R"({"key":"k","cmd":"","callback":1,"error":2,"origin":"o"})", "no command"},
-        {R"({"key":"k","cmd":"c","callback":-1,"error":2,"origin":"o"})", "\"callback\""},
-        {R"({"key":"k","cmd":"c","callback":1.5,"error":2,"origin":"o"})", "\"callback\""},
-        {R"({"key":"k","cmd":"c","callback":1,"error":4294967296,"origin":"o"})", "\"error\""},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2})", "\"origin\""},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","raw":true,"payload":[256]})",
-         "not a byte"},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","raw":true,"payload":{}})",
-         "array of byte values"},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":[]})",
-         "\"options\""},
-        {R"({"key":"k","cmd":"c","callback":1,"error":2,"origin":"o","options":{"headers":{"a":1}}})",
-         "header \"a\""},
+        {"{\"cmd\":\"c\",\"callback\":1,\"error\":2}\0x"sv, "NUL byte"},
+        {"{\"cmd\":\"c\0\",\"callback\":1,\"error\":2}"sv, "NUL byte"},
+        {R"({"callback":1,"error":2})", "\"cmd\""},
+        {R"({"cmd":"","callback":1,"error":2})", "no command"},
+        {R"({"cmd":"c","callback":-1,"error":2})", "\"callback\""},
+        {R"({"cmd":"c","callback":1.5,"error":2})", "\"callback\""},
+        {R"({"cmd":"c","callback":1,"error":4294967296})", "\"error\""},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":[256]})", "not a byte"},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":{}})", "array of byte values"},
+        {R"({"cmd":"c","callback":1,"error":2,"options":[]})", "\"options\""},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}}})", "header \"a\""},
     };
     for (const Case& c : cases) {
         const auto decoded = decode_channel_message(c.text);
@@ -150,6 +150,35 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
         EXPECT_NE(decoded.error().message.find(c.expected_error), std::string::npos)
             << c.text << " -> " << decoded.error().message;
     }
+}
+
+TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {
+    const std::string key(kLaunchKeyLength, 'k');
+    const std::string text = key + "https://o:1\n{\"cmd\":\"c\"}\n";
+    const auto opened = open_channel_envelope(text);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->launch_key, key);
+    EXPECT_EQ(opened->origin, "https://o:1");
+    EXPECT_EQ(opened->message, "{\"cmd\":\"c\"}\n");
+
+    const std::string opaque_text = key + "null\n";
+    const auto opaque = open_channel_envelope(opaque_text);
+    ASSERT_TRUE(opaque.has_value());
+    EXPECT_EQ(opaque->origin, "null");
+    EXPECT_EQ(opaque->message, "");
+
+    const std::string refused[] = {
+        "",
+        key.substr(1),
+        key + "https://o",                                        // no line break
+        key.substr(1) + "\n",                                     // a key one short
+        key + std::string(kMaximumOriginLength + 1, 'o') + "\n",  // an origin too long
+    };
+    for (const std::string& text : refused) {
+        EXPECT_FALSE(open_channel_envelope(text).has_value()) << text.size();
+    }
+    EXPECT_TRUE(
+        open_channel_envelope(key + std::string(kMaximumOriginLength, 'o') + "\n").has_value());
 }
 
 // The quick reading of usual messages and the full reading agree on every message; the
@@ -161,43 +190,39 @@ TEST(ChannelMessage, QuickAndFullReadingsAgree) {
     };
     const Case cases[] = {
         {R"({"cmd":"plugin:app|version","callback":3735928559,"error":1,"options":)"
-         R"({"callSchemeBlocked":true},"payload":{},"raw":false,"key":"k","origin":"https://o"})",
+         R"({"callSchemeBlocked":true},"payload":{},"raw":false})",
          true},
         {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"B":"2","A":"1"},"x":[1,{}]},)"
-         R"("payload":{"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}],"a":0},"key":"k","origin":"o"})",
+         R"("payload":{"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}],"a":0}})",
          true},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":[0,255],"raw":true,"key":"k","origin":"o"})",
-         true},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":[0,255],"raw":true})", true},
         {R"({"cmd":"c","callback":1,"error":2,"payload":"text","raw":null,"options":null,)"
-         R"("key":"k","origin":"o","extra":{"deep":[[{"x":1}]]},"more":[1,[2]]})",
+         R"("extra":{"deep":[[{"x":1}]]},"more":[1,[2]]})",
          true},
-        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"})", true},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":[[1]],"key":"k","origin":"o"})", true},
-        {R"(  {"origin":"o","key":"k","error":0,"callback":4294967295,"cmd":"c"}  )", true},
+        {R"({"cmd":"c","callback":1,"error":2})", true},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":[[1]]})", true},
+        {R"(  {"error":0,"callback":4294967295,"cmd":"c"}  )", true},
+        // A message's own "key" and "origin" are members like any other, and ignored.
+        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"https://o"})", true},
         // Left to the full reading: fields twice, other kinds of value, missing fields.
-        {R"({"cmd":"a","cmd":"b","callback":1,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":1,"payload":{"x":1},"key":"k","origin":"o"})",
-         false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":[256],"key":"k","origin":"o"})",
-         false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":"yes","key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":[],"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":"x","key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":[]},"key":"k","origin":"o"})",
-         false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}},"key":"k","origin":"o"})",
-         false},
-        {R"({"cmd":1,"callback":1,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":{},"callback":1,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"","callback":1,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":-1,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1.0,"error":2,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":4294967296,"key":"k","origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"origin":"o"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"} x)", false},
-        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"o")", false},
-        {R"([{"cmd":"c","callback":1,"error":2,"key":"k","origin":"o"}])", false},
+        {R"({"cmd":"a","cmd":"b","callback":1,"error":2})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":1,"payload":{"x":1}})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":[256]})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":"yes"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":[]})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":"x"})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":[]}})", false},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}}})", false},
+        {R"({"cmd":1,"callback":1,"error":2})", false},
+        {R"({"cmd":{},"callback":1,"error":2})", false},
+        {R"({"cmd":"","callback":1,"error":2})", false},
+        {R"({"cmd":"c","callback":-1,"error":2})", false},
+        {R"({"cmd":"c","callback":1.0,"error":2})", false},
+        {R"({"cmd":"c","callback":1,"error":4294967296})", false},
+        {R"({"cmd":"c","callback":1,"error":2} x)", false},
+        {R"({"cmd":"c","callback":1,"error":2)", false},
+        {R"([{"cmd":"c","callback":1,"error":2}])", false},
         {R"("text")", false},
         {"", false},
     };

@@ -615,15 +615,14 @@ TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
             const std::string command =
                 "plugin:" + std::string(group.name) + "|" + std::string(operation.name);
             std::string body;
-            environment.handle_channel_message(Json{{"cmd", command},
-                                                    {"callback", 1},
-                                                    {"error", 2},
-                                                    {"payload", Json::object()},
-                                                    {"key", "0123456789abcdefghij"},
-                                                    {"origin", "https://trade.example"}}
-                                                   .dump(),
-                                               Caller{"main", "main"}, "https://trade.example",
-                                               [&](std::string script) { body += script; });
+            environment.handle_channel_message(
+                "0123456789abcdefghijhttps://trade.example\n" + Json{{"cmd", command},
+                                                                     {"callback", 1},
+                                                                     {"error", 2},
+                                                                     {"payload", Json::object()}}
+                                                                    .dump(),
+                Caller{"main", "main"}, "https://trade.example",
+                [&](std::string script) { body += script; });
             if (host.pending_theme) std::exchange(host.pending_theme, nullptr)(Theme::light);
             EXPECT_FALSE(body.empty()) << command << " was not answered";
             const bool not_found = body.find("Command " + std::string(operation.name) +

@@ -12,6 +12,12 @@ namespace {
 constexpr std::string_view kTrading = "https://trade.example";
 constexpr std::string_view kKey = "0123456789abcdefghij";
 
+// A message as the shell's own script world posts it: key and origin in front.
+std::string enveloped(std::string_view message, std::string_view origin = kTrading,
+                      std::string_view key = kKey) {
+    return std::string(key) + std::string(origin) + "\n" + std::string(message);
+}
+
 // Records what the environment asks of the port.
 class RecordingHost final : public Host {
 public:
@@ -191,10 +197,21 @@ TEST_F(PageEnvironmentTest, DropsCallsWithoutTheLaunchKey) {
             scheme_call("plugin:event|listen", R"({"event":"e","handler":5})", kTrading, key);
         EXPECT_TRUE(answer.dropped) << key;
         EXPECT_FALSE(answer.answered) << key;
-        const auto run = channel_call(R"({"cmd":"plugin:event|listen","callback":1,"error":2,)"
-                                      R"("payload":{"event":"e","handler":5},"key":")" +
-                                      std::string(key) + R"(","origin":"https://trade.example"})");
+    }
+    // On the message channel the key is the text's first 20 characters.
+    const std::string_view channel_keys[] = {"", "0123456789abcdefghiJ", "123456789abcdefghij"};
+    for (const auto key : channel_keys) {
+        const auto run = channel_call(enveloped(R"({"cmd":"plugin:event|listen","callback":1,)"
+                                                R"("error":2,"payload":{"event":"e","handler":5}})",
+                                                kTrading, key));
         EXPECT_TRUE(run.empty()) << key;
+        // Nor does a key written into the message itself count.
+        EXPECT_TRUE(channel_call(std::string(key) +
+                                 R"({"cmd":"plugin:event|listen","callback":1,)"
+                                 R"("error":2,"key":")" +
+                                 std::string(kKey) + R"(","origin":"https://trade.example"})")
+                        .empty())
+            << key;
     }
     // Nothing ran: no listener was registered.
     environment_.events().emit("e", 1);
@@ -221,23 +238,66 @@ TEST_F(PageEnvironmentTest, AnswersPreflightsAndRefusesMalformedCalls) {
 
 TEST_F(PageEnvironmentTest, AnswersChannelMessagesInThePage) {
     const auto run = channel_call(
-        R"({"cmd":"plugin:app|version","callback":7,"error":8,)"
-        R"("payload":{},"key":"0123456789abcdefghij","origin":"https://trade.example"})");
+        enveloped(R"({"cmd":"plugin:app|version","callback":7,"error":8,"payload":{}})"));
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0], R"(window.ShellBridge.runCallback(7, "0.1.0");)");
 
     const auto refused =
-        channel_call(R"({"cmd":"plugin:window|close","callback":7,"error":8,)"
-                     R"("key":"0123456789abcdefghij","origin":"https://trade.example"})");
+        channel_call(enveloped(R"({"cmd":"plugin:window|close","callback":7,"error":8})"));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(
         refused[0],
         R"(window.ShellBridge.runCallback(8, "Command plugin:window|close not allowed by ACL");)");
 
-    const auto malformed = channel_call("{\"cmd\": 5}");
+    const auto malformed = channel_call(enveloped("{\"cmd\": 5}"));
     ASSERT_EQ(malformed.size(), 1u);
     EXPECT_EQ(malformed[0],
-              R"(console.error("malformed bridge message: the message has no text \"key\"");)");
+              R"(console.error("malformed bridge message: the message has no text \"cmd\"");)");
+}
+
+// The origin in the envelope, which the shell's own world writes, and the document the web
+// view shows must agree; what the message itself says of its origin counts for nothing.
+TEST_F(PageEnvironmentTest, AttributesChannelMessagesToTheEnvelopesOrigin) {
+    struct Case {
+        std::string_view name;
+        std::string_view envelope_origin;
+        std::string_view document;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"the trading page", kTrading, kTrading, true},
+        {"another origin's document", "https://other.example", "https://other.example", false},
+        {"an opaque document", "null", kTrading, false},
+        {"a document since replaced", kTrading, "https://other.example", false},
+        {"a claim the shown document does not match", "https://other.example", kTrading, false},
+    };
+    for (const Case& c : cases) {
+        const auto run =
+            channel_call(enveloped(R"({"cmd":"plugin:app|version","callback":7,"error":8,)"
+                                   R"("origin":"https://trade.example"})",
+                                   c.envelope_origin),
+                         c.document);
+        ASSERT_EQ(run.size(), 1u) << c.name;
+        EXPECT_EQ(run[0].starts_with("window.ShellBridge.runCallback(7,"), c.granted)
+            << c.name << ": " << run[0];
+    }
+}
+
+// Lengths are checked before anything is read: a text over the limit is dropped unread
+// even with the key; a message over the limit behind the right key gets a console error.
+TEST_F(PageEnvironmentTest, BoundsChannelTextsBeforeReadingThem) {
+    std::string huge(kMaximumChannelText + 1, ' ');
+    huge.replace(0, kKey.size() + kTrading.size() + 1, enveloped("", kTrading));
+    EXPECT_TRUE(channel_call(huge).empty());
+
+    std::string large = enveloped(std::string(kMaximumMessageSize + 1, ' '));
+    const auto run = channel_call(large);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_NE(run[0].find("larger than 64 MiB"), std::string::npos);
+
+    for (const std::string& text : {std::string(), std::string(kKey), std::string("x\n{}")}) {
+        EXPECT_TRUE(channel_call(text).empty()) << text;
+    }
 }
 
 TEST_F(PageEnvironmentTest, DeliversEventsToListenersOfTheShownDocument) {

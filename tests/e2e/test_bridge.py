@@ -85,19 +85,15 @@ console.error = (...args) => { errors.push(args.join(' ')); originalError(...arg
   r.setTitle = await call('plugin:window|set_title', {title: 'x'}).then(() => 'resolved', (e) => e);
   r.unknownGroup = await call('plugin:unknown|anything').then(() => 'resolved', (e) => e);
 
-  // Messages straight to the channel with no key or a guessed one, and a call to the
-  // call scheme with a guessed key, run nothing: a listener of 'leak' hears nothing,
-  // while the next real call's event arrives.
+  // The engine's message channel is not in the page's world at all, and a call to the
+  // call scheme with a guessed key runs nothing: a listener of 'leak' hears nothing, while
+  // the next real call's event arrives.
   const leak = ShellBridge.registerCallback((event) => seen.push(event));
   await call('plugin:event|listen', {event: 'leak', handler: leak});
   await call('plugin:event|listen', {event: 'after', handler: leak});
+  r.pageWebkit = typeof window.webkit;
   // A wrong key of the right length, made here so that no script text holds one.
   const guess = 'guess'.repeat(4);
-  for (const key of [undefined, '', guess]) {
-    window.webkit.messageHandlers.shell.postMessage(JSON.stringify({
-      cmd: 'plugin:event|emit', callback: 1, error: 2, payload: {event: 'leak'}, key,
-      origin: location.origin}));
-  }
   r.guessedSchemeCall = await fetch('tallowick-bridge://localhost/plugin%3Aevent%7Cemit', {
       method: 'POST', body: JSON.stringify({event: 'leak'}),
       headers: {'Content-Type': 'application/json', 'Tallowick-Callback': '1',
@@ -116,7 +112,7 @@ console.error = (...args) => { errors.push(args.join(' ')); originalError(...arg
   r.eventsAfterGuesses = seen.slice(1).map((e) => e.event);
 
   // A malformed message is answered with a console error, nothing else.
-  window.webkit.messageHandlers.shell.postMessage('not a bridge message');
+  ShellChannel.postMessage('not a bridge message');
   await until(() => errors.length > 0, 'a console error');
   r.errors = errors;
   r.warnings = warnings;
@@ -168,8 +164,9 @@ class TradingPagesCallTheShell(unittest.TestCase):
             self.assertEqual(r["unknownGroup"],
                              "Command plugin:unknown|anything not allowed by ACL")
             self.assertEqual(r["guessedSchemeCall"], "failed")
+            self.assertEqual(r["pageWebkit"], "undefined")
             self.assertEqual(r["frame"], {"bridge": "undefined", "marker": "undefined",
-                                          "channel": True})
+                                          "channel": False})
             self.assertEqual(r["eventsAfterGuesses"], ["after"])
             self.assertEqual(len(r["errors"]), 1, r["errors"])
             self.assertIn("malformed bridge message", r["errors"][0])

@@ -16,6 +16,11 @@ std::unexpected<DecodeError> malformed(std::string message) {
     return std::unexpected(DecodeError{std::move(message)});
 }
 
+// JSON has no place for a raw NUL, and the parser would take it for the end of the text.
+std::unexpected<DecodeError> holds_nul() {
+    return malformed("the bridge message holds a NUL byte");
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -167,6 +172,10 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     const std::string_view type =
         content_type != nullptr ? std::string_view(*content_type) : std::string_view();
     if (type.substr(0, type.find(';')) == "application/json") {
+        // JSON has no place for a raw NUL, and the parser would end the text there.
+        if (request.body.find('\0') != std::string_view::npos) {
+            return malformed("the call's JSON payload holds a NUL byte");
+        }
         message.payload = Json::parse(request.body, nullptr, false);
         if (std::get<Json>(message.payload).is_discarded()) {
             return malformed("the call's JSON payload does not parse");
@@ -189,27 +198,37 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     return message;
 }
 
+std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text) {
+    if (text.size() < kLaunchKeyLength) return std::nullopt;
+    const std::size_t end_of_origin = text.find('\n', kLaunchKeyLength);
+    if (end_of_origin == std::string_view::npos ||
+        end_of_origin - kLaunchKeyLength > kMaximumOriginLength) {
+        return std::nullopt;
+    }
+    return ChannelEnvelope{
+        text.substr(0, kLaunchKeyLength),
+        text.substr(kLaunchKeyLength, end_of_origin - kLaunchKeyLength),
+        text.substr(end_of_origin + 1),
+    };
+}
+
 std::expected<BridgeMessage, DecodeError> decode_channel_message(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return holds_nul();
     if (auto plain = read_plain_channel_message(text)) return std::move(*plain);
     return decode_channel_message_in_full(text);
 }
 
 std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return holds_nul();
     const Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) return malformed("the bridge message is not JSON");
     if (!parsed.is_object()) return malformed("the bridge message is not a JSON object");
 
     BridgeMessage message;
-    auto key = string_field(parsed, "key");
-    if (!key) return std::unexpected(key.error());
-    message.launch_key = std::move(*key);
     auto command = string_field(parsed, "cmd");
     if (!command) return std::unexpected(command.error());
     if (command->empty()) return malformed("the message names no command");
     message.command = std::move(*command);
-    auto origin = string_field(parsed, "origin");
-    if (!origin) return std::unexpected(origin.error());
-    message.origin = std::move(*origin);
     auto callback = identifier_field(parsed, "callback");
     if (!callback) return std::unexpected(callback.error());
     auto error = identifier_field(parsed, "error");

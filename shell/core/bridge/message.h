@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "launch_key.h"
 #include "request_origin.h"
 
 namespace tallowick::shell::bridge {
@@ -31,8 +33,8 @@ struct BridgeMessage {
     Payload payload = Json::object();
     Headers extra_headers;  // the page's own request headers (the call's options)
     std::string launch_key;
-    // The calling document's origin as the message carries it: the request's Origin
-    // header on the call scheme, the transport's own record on the message channel.
+    // The calling document's origin: the request's Origin header on the call scheme, the
+    // shell's own script world's record on the message channel.
     std::string origin;
 
     bool operator==(const BridgeMessage&) const = default;
@@ -41,6 +43,10 @@ struct BridgeMessage {
 struct DecodeError {
     std::string message;
 };
+
+// The longest message either channel reads: a call's body on the call scheme, a message's
+// text on the message channel.
+inline constexpr std::size_t kMaximumMessageSize = 64 * 1024 * 1024;
 
 // --- The call scheme ---------------------------------------------------------------------
 
@@ -74,9 +80,28 @@ struct SchemeRequest {
 
 // --- The message channel -----------------------------------------------------------------
 
+// What arrives on the message channel: the launch key and the sending document's origin,
+// put in front by the shell's own script world (which page scripts cannot reach), a line
+// break, then the page's message. Read before the message itself, so that a text without
+// the key costs no more than its length.
+struct ChannelEnvelope {
+    std::string_view launch_key;  // kLaunchKeyLength characters
+    std::string_view origin;
+    std::string_view message;
+};
+inline constexpr std::size_t kMaximumOriginLength = 2048;
+// The longest text the channel reads at all.
+inline constexpr std::size_t kMaximumChannelText =
+    kMaximumMessageSize + kLaunchKeyLength + kMaximumOriginLength + 1;
+
+// nullopt for a text shorter than a key or without a line break after an origin of at most
+// kMaximumOriginLength bytes.
+[[nodiscard]] std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text);
+
 // The JSON text the transport posts when the call scheme is not available:
-// {"cmd", "callback", "error", "options", "payload", "raw", "key", "origin"}; with
-// "raw": true the payload is an array of byte values.
+// {"cmd", "callback", "error", "options", "payload", "raw"}; with "raw": true the payload
+// is an array of byte values. The launch key and the origin come from the envelope, not
+// from here (members of those names are ignored).
 [[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message(
     std::string_view text);
 

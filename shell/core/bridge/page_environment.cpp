@@ -44,7 +44,8 @@ PageEnvironment::PageEnvironment(const ProductConfig& config, Host& host, MenuRe
       app_events_(host),
       menus_(standard_menu_bar(config)),
       bridge_(config.access_rules, std::move(launch_key)),
-      scripts_(page_scripts(bridge_.launch_key())) {
+      scripts_(page_scripts()),
+      shell_world_script_(bridge::shell_world_script(bridge_.launch_key())) {
     bridge_.add_group(
         "app", app_group({config.product_name, config.version, config.identifier}, app_events_));
     bridge_.add_group("event", event_group(events_));
@@ -94,11 +95,21 @@ void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const 
 void PageEnvironment::handle_channel_message(std::string_view text, const Caller& caller,
                                              std::string_view document_origin,
                                              RunInPage run_in_page) {
-    auto message = decode_channel_message(text);
+    // The length and the launch key first: a text that fails either is dropped unread.
+    if (text.size() > kMaximumChannelText) return;
+    const auto envelope = open_channel_envelope(text);
+    if (!envelope || !launch_keys_equal(bridge_.launch_key(), envelope->launch_key)) return;
+    if (envelope->message.size() > kMaximumMessageSize) {
+        run_in_page(console_error_script("malformed bridge message: larger than 64 MiB"));
+        return;
+    }
+    auto message = decode_channel_message(envelope->message);
     if (!message) {
         run_in_page(console_error_script("malformed bridge message: " + message.error().message));
         return;
     }
+    message->launch_key = envelope->launch_key;
+    message->origin = envelope->origin;
     const std::uint32_t callback = message->callback;
     const std::uint32_t error = message->error;
     Responder responder(

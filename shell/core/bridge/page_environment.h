@@ -43,6 +43,9 @@ public:
 
     // The scripts for every main-frame document, in order (the program's own follow).
     [[nodiscard]] const std::vector<std::string>& scripts() const { return scripts_; }
+    // The script for the shell's own world of every main-frame document (kShellScriptWorld),
+    // placed before the others. It alone holds the launch key.
+    [[nodiscard]] const std::string& shell_world_script() const { return shell_world_script_; }
 
     // A request on the call scheme from the page now shown in the caller's web view.
     // Answered once through `send` (HTTP status and reply), or ended through `drop`
@@ -52,8 +55,8 @@ public:
                                std::string_view document_origin, SendSchemeReply send,
                                std::function<void()> drop);
 
-    // A text posted on the message channel. The answer, or a console error for a
-    // malformed message, is a script for `run_in_page` to run in the caller's web view.
+    // A text posted on the message channel (see open_channel_envelope). The answer, or a console
+    // error for a malformed message, is a script for `run_in_page` to run in the caller's web view.
     using RunInPage = std::function<void(std::string script)>;
     void handle_channel_message(std::string_view text, const Caller& caller,
                                 std::string_view document_origin, RunInPage run_in_page);
@@ -86,6 +89,7 @@ private:
     ResourceTable resources_;
     Bridge bridge_;
     std::vector<std::string> scripts_;
+    std::string shell_world_script_;
 };
 
 }  // namespace tallowick::shell::bridge

@@ -10,6 +10,7 @@
 #include "MetadataScript.h"
 #include "PathSeparatorsScript.h"
 #include "PrintScript.h"
+#include "ShellWorldScript.h"
 #include "TransportScript.h"
 
 namespace tallowick::shell::bridge {
@@ -21,7 +22,7 @@ std::string with_launch_key(std::string_view script, std::string_view launch_key
     std::string text(script);
     const std::size_t at = text.find(kLaunchKeyPlaceholder);
     if (at == std::string::npos) {
-        throw std::logic_error("the transport script has no place for the launch key");
+        throw std::logic_error("the shell's own script has no place for the launch key");
     }
     text.replace(at, kLaunchKeyPlaceholder.size(), launch_key);
     return text;
@@ -29,17 +30,17 @@ std::string with_launch_key(std::string_view script, std::string_view launch_key
 
 }  // namespace
 
-std::vector<std::string> page_scripts(std::string_view launch_key) {
+std::string shell_world_script(std::string_view launch_key) {
     // Z85 has no quote or backslash, so the key sits in a JavaScript string literal as it is.
+    return with_launch_key(ShellWorldScript, launch_key);
+}
+
+std::vector<std::string> page_scripts() {
     return {
-        std::string(MessageChannelScript),
-        std::string(BridgeObjectScript),
-        with_launch_key(TransportScript, launch_key),
-        std::string(MetadataScript),
-        std::string(CoreScript),
-        std::string(PathSeparatorsScript),
-        std::string(EventListenersScript),
-        std::string(DragRegionScript),
+        std::string(MessageChannelScript), std::string(BridgeObjectScript),
+        std::string(TransportScript),      std::string(MetadataScript),
+        std::string(CoreScript),           std::string(PathSeparatorsScript),
+        std::string(EventListenersScript), std::string(DragRegionScript),
         std::string(PrintScript),
     };
 }

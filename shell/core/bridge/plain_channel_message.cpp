@@ -7,13 +7,12 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-enum class Field : std::uint8_t { cmd, callback, error, options, payload, raw, key, origin, other };
+enum class Field : std::uint8_t { cmd, callback, error, options, payload, raw, other };
 
 Field field_named(std::string_view name) {
     static constexpr std::pair<std::string_view, Field> kFields[] = {
         {"cmd", Field::cmd},         {"callback", Field::callback}, {"error", Field::error},
         {"options", Field::options}, {"payload", Field::payload},   {"raw", Field::raw},
-        {"key", Field::key},         {"origin", Field::origin},
     };
     for (const auto& [known, field] : kFields) {
         if (name == known) return field;
@@ -39,20 +38,9 @@ public:
     bool binary(binary_t&) { return false; }
 
     bool string(string_t& text) {
-        if (depth_ == 1) {
-            switch (field_) {
-                case Field::cmd:
-                    message_.command = std::move(text);
-                    return true;
-                case Field::key:
-                    message_.launch_key = std::move(text);
-                    return true;
-                case Field::origin:
-                    message_.origin = std::move(text);
-                    return true;
-                default:
-                    break;
-            }
+        if (depth_ == 1 && field_ == Field::cmd) {
+            message_.command = std::move(text);
+            return true;
         }
         return value(Json(std::move(text)));
     }
@@ -81,10 +69,9 @@ public:
 
     // The message, once the parse has ended well.
     std::optional<BridgeMessage> message() && {
-        constexpr unsigned kRequired =
-            1u << static_cast<unsigned>(Field::cmd) | 1u << static_cast<unsigned>(Field::callback) |
-            1u << static_cast<unsigned>(Field::error) | 1u << static_cast<unsigned>(Field::key) |
-            1u << static_cast<unsigned>(Field::origin);
+        constexpr unsigned kRequired = 1u << static_cast<unsigned>(Field::cmd) |
+                                       1u << static_cast<unsigned>(Field::callback) |
+                                       1u << static_cast<unsigned>(Field::error);
         if (!closed_ || (seen_ & kRequired) != kRequired || message_.command.empty()) {
             return std::nullopt;
         }

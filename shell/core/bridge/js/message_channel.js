@@ -1,17 +1,20 @@
 // The message channel: a frozen global with one function that hands a string to the
-// shell's script-message channel. The channel object is taken now, before any of the
-// document's own scripts run, so a page that later replaces `window.webkit` changes
-// nothing here.
+// shell's script-message channel. The channel itself lives in the shell's own script
+// world (shell_world.js), which puts the launch key and this document's origin in front
+// of the text; this function hands the text to it. What it needs is taken now, before any
+// of the document's own scripts run.
 (function () {
   "use strict";
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.shell;
-  const post = channel ? channel.postMessage.bind(channel) : null;
+  const dispatchEvent = EventTarget.prototype.dispatchEvent.bind(document);
+  const ShellEvent = CustomEvent;
+  // The shell's world listens on the document; document.open() erases every listener there.
+  const gone = "the shell's side of this page is gone (document.open() removed it): reload the page";
   Object.defineProperty(window, "ShellChannel", {
     value: Object.freeze({
       postMessage(text) {
-        if (post === null) throw new Error("the shell's message channel is not available");
-        post(String(text));
+        const event = new ShellEvent("tallowick-shell-message",
+                                     { __proto__: null, cancelable: true, detail: String(text) });
+        if (dispatchEvent(event)) throw new Error(gone);
       },
     }),
     enumerable: false,

@@ -1,14 +1,18 @@
-// The transport: sends one bridge message to the shell and runs the matching callback
-// with the answer. The launch key and the document's origin live only in this closure.
+// The transport: hands one bridge message to the shell and runs the matching callback
+// with the answer. The launch key is not in this world: the shell's own script world
+// (shell_world.js) adds it and makes the request, so that no page script can read it.
 // Calls go over the private call scheme; if that fails once (a content security policy
 // that blocks it, for one), this document uses the message channel from then on.
 (function () {
   "use strict";
-  const launchKey = "@LAUNCH_KEY@";
-  const origin = window.location.origin;
-  // Taken before the document's own scripts run, so that replacing them later cannot
-  // reach what this transport sends.
+  // Taken before the document's own scripts run, so that replacing them later changes
+  // nothing here.
   const fetchRequest = window.fetch.bind(window);
+  const dispatchEvent = EventTarget.prototype.dispatchEvent.bind(document);
+  const listen = EventTarget.prototype.addEventListener.bind(document);
+  const ShellEvent = CustomEvent;
+  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get;
+  const call = Function.prototype.call.bind(Function.prototype.call);
   const stringify = JSON.stringify;
   const assign = Object.assign;
   const keys = Object.keys;
@@ -70,9 +74,6 @@
   }
 
   const bridge = window.ShellBridge;
-  function answer(id, value) {
-    bridge.runCallback(id, value);
-  }
 
   function jsonText(value) {
     const text = stringify(value);
@@ -85,32 +86,21 @@
     return typeof id === "number" && id >>> 0 === id ? "" + id : jsonText(id);
   }
 
-  // What a command's messages carry for it (its call address, its JSON text), each worked
-  // out the first time it is needed: a page calls few commands, many times each. Kept only
-  // for the first commands seen.
+  // A command's JSON text, worked out the first time it is needed: a page calls few
+  // commands, many times each. Kept only for the first commands seen.
   const commandTexts = { __proto__: null };
   let commandsKept = 0;
-  function textsOf(cmd) {
-    if (typeof cmd !== "string") return { __proto__: null };
-    let texts = commandTexts[cmd];
-    if (texts === undefined) {
-      texts = { __proto__: null };
+  function commandJson(cmd) {
+    if (typeof cmd !== "string") return jsonText(cmd);
+    let text = commandTexts[cmd];
+    if (text === undefined) {
+      text = jsonText(cmd);
       if (commandsKept < 256) {
-        commandTexts[cmd] = texts;
+        commandTexts[cmd] = text;
         ++commandsKept;
       }
     }
-    return texts;
-  }
-  function callAddress(cmd) {
-    const texts = textsOf(cmd);
-    if (texts.address === undefined) texts.address = callScheme + encodeURIComponent(cmd);
-    return texts.address;
-  }
-  function commandJson(cmd) {
-    const texts = textsOf(cmd);
-    if (texts.json === undefined) texts.json = jsonText(cmd);
-    return texts.json;
+    return text;
   }
 
   // The message's JSON text, with the payload's text (already JSON, or the raw bytes as
@@ -118,7 +108,7 @@
   // document is written once. The options object has no prototype: nothing the page puts
   // on Object.prototype (a setter, a toJSON) sees what is sent.
   const blockedOnly = stringify({ callSchemeBlocked: true });
-  const messageEnd = ",\"key\":" + stringify(launchKey) + ",\"origin\":" + stringify(origin) + "}";
+  const maximumMessage = 64 * 1024 * 1024;
   function optionsText(given) {
     if (given === undefined || given === null || keys(given).length === 0) return blockedOnly;
     return stringify(assign({ __proto__: null }, given, { callSchemeBlocked: true }));
@@ -126,59 +116,106 @@
 
   function sendOverChannel(message, encoded) {
     const raw = encoded.bytes !== undefined;
-    channel.postMessage(
-      "{\"cmd\":" + commandJson(message.cmd) +
+    const text = "{\"cmd\":" + commandJson(message.cmd) +
       ",\"callback\":" + identifierText(message.callback) +
       ",\"error\":" + identifierText(message.error) +
       ",\"options\":" + optionsText(message.options) +
       ",\"payload\":" + (raw ? "[" + encoded.bytes.join(",") + "]" : encoded.body) +
-      ",\"raw\":" + raw + messageEnd);
+      ",\"raw\":" + raw + "}";
+    if (text.length > maximumMessage) {
+      bridge.runCallback(message.error, "the call's payload is too large");
+      return;
+    }
+    try {
+      channel.postMessage(text);
+    } catch (error) {
+      bridge.runCallback(message.error, error.message);
+    }
   }
 
-  function readAnswer(response) {
-    let contentType = response.headers.get("Content-Type") || "";
-    const comma = contentType.indexOf(",");
-    if (comma >= 0) contentType = contentType.slice(0, comma);
-    if (contentType === "application/json") return response.json();
-    if (contentType === "text/plain") return response.text();
-    return response.arrayBuffer();
-  }
-
-  function sendOverCallScheme(message, encoded) {
-    const headers = { __proto__: null };
-    const extra = message.options && message.options.headers;
-    if (extra) for (const name of keys(extra)) headers[name] = String(extra[name]);
-    headers["Content-Type"] = encoded.contentType;
-    headers["Tallowick-Callback"] = String(message.callback);
-    headers["Tallowick-Error"] = String(message.error);
-    headers["Tallowick-Launch-Key"] = launchKey;
-    const fallBack = (reason) => {
+  function fallBack(reason, message, encoded) {
+    if (!callSchemeFailed) {
       console.warn("The shell's call scheme failed (" + reason +
                    "); this page's calls use the message channel from now on.");
       callSchemeFailed = true;
-      sendOverChannel(message, encoded);
+    }
+    sendOverChannel(message, encoded);
+  }
+
+  // Calls on their way over the call scheme, by success callback: what is needed to send
+  // one again over the message channel if the call scheme fails.
+  const pending = { __proto__: null };
+  listen("tallowick-shell-answer", (event) => {
+    const answer = call(detailOf, event);
+    if (!isArray(answer) || !(answer[0] in pending)) return;
+    delete pending[answer[0]];
+    bridge.runCallback(answer[1], answer[2]);
+  });
+  listen("tallowick-shell-call-failed", (event) => {
+    const failure = call(detailOf, event);
+    if (!isArray(failure) || !(failure[0] in pending)) return;
+    const sent = pending[failure[0]];
+    delete pending[failure[0]];
+    fallBack(failure[1], sent.message, sent.encoded);
+  });
+
+  function sendOverCallScheme(message, encoded) {
+    const headers = [];
+    const extra = message.options && message.options.headers;
+    if (extra) for (const name of keys(extra)) headers[headers.length] = [name, String(extra[name])];
+    pending[message.callback] = { __proto__: null, message, encoded };
+    const taken = !dispatchEvent(new ShellEvent("tallowick-shell-request", {
+      __proto__: null,
+      cancelable: true,
+      detail: [message.cmd, message.callback, message.error, encoded.contentType, encoded.body,
+               headers],
+    }));
+    if (!taken) {
+      delete pending[message.callback];
+      bridge.runCallback(message.error, "the shell's side of this page is gone " +
+                         "(document.open() removed it): reload the page");
+    }
+  }
+
+  // The page's Content-Security-Policy is the one thing that can refuse the call scheme
+  // to this page but not to the shell's world, which it does not govern: the first call
+  // asks the scheme for nothing (OPTIONS) from this world, and the page's calls wait
+  // for that answer.
+  const schemeUntried = 0, schemeProbing = 1, schemeOpen = 2;
+  let schemeState = schemeUntried;
+  const waiting = [];
+  function probeCallScheme() {
+    schemeState = schemeProbing;
+    const settle = () => {
+      schemeState = schemeOpen;
+      for (let i = 0; i < waiting.length; ++i) sendNow(waiting[i]);
+      waiting.length = 0;
     };
-    fetchRequest(callAddress(message.cmd), {
-      method: "POST",
-      body: encoded.body,
-      headers,
-    }).then((response) => {
-      // The body is read inside this handler rather than in a chained one: a handler that
-      // returns a promise costs the call two more turns of the microtask queue.
-      const id = response.headers.get("Tallowick-Status") === "ok" ? message.callback
-                                                                    : message.error;
-      readAnswer(response).then((value) => answer(id, value), fallBack);
-    }, fallBack);
+    fetchRequest(callScheme, { __proto__: null, method: "OPTIONS" }).then(settle, (reason) => {
+      console.warn("The shell's call scheme failed (" + reason +
+                   "); this page's calls use the message channel from now on.");
+      callSchemeFailed = true;
+      settle();
+    });
+  }
+
+  function sendNow(message) {
+    const encoded = encode(message.payload);
+    if (callSchemeFailed) {
+      sendOverChannel(message, encoded);
+    } else {
+      sendOverCallScheme(message, encoded);
+    }
   }
 
   Object.defineProperty(window.ShellBridge, "send", {
     value: function send(message) {
-      const encoded = encode(message.payload);
-      if (callSchemeFailed) {
-        sendOverChannel(message, encoded);
-      } else {
-        sendOverCallScheme(message, encoded);
+      if (schemeState === schemeOpen) {
+        sendNow(message);
+        return;
       }
+      waiting[waiting.length] = message;
+      if (schemeState === schemeUntried) probeCallScheme();
     },
     enumerable: true,
     writable: false,

@@ -1,0 +1,82 @@
+// The shell's side of the page, in the shell's own script world of the main frame. Page
+// scripts run in another world and sub-frames get none of the shell's scripts, so neither
+// can reach what this world holds: the launch key, the engine's message channel (registered
+// for this world only) and the built-ins used here, which page scripts cannot replace.
+// The page's transport hands its messages here as DOM events on the document; only the
+// main frame's document (and same-origin frames, which can script it anyway) can raise them.
+(function () {
+  "use strict";
+  const launchKey = "@LAUNCH_KEY@";
+  // The document's own origin, "null" for an opaque one (a sandboxed or data: document):
+  // what the shell attributes every message from this document to.
+  const envelope = launchKey + self.origin + "\n";
+  const handler = window.webkit.messageHandlers.shell;
+  const post = handler.postMessage.bind(handler);
+  const fetchRequest = window.fetch.bind(window);
+  const callScheme = "tallowick-bridge://localhost/";
+  // The longest message the shell reads, as on the call scheme.
+  const maximumMessage = 64 * 1024 * 1024;
+
+  // A text for the message channel: the key and the origin go in front of it, where the
+  // shell checks them before it reads the message itself.
+  // Each event taken is marked (preventDefault), so that the page's world knows it arrived.
+  document.addEventListener("tallowick-shell-message", (event) => {
+    event.preventDefault();
+    const text = event.detail;
+    if (typeof text !== "string") return;
+    if (text.length > maximumMessage) {
+      console.error("The shell's message channel takes messages of at most 64 MiB.");
+      return;
+    }
+    post(envelope + text);
+  });
+
+  function answer(callback, id, value) {
+    document.dispatchEvent(
+      new CustomEvent("tallowick-shell-answer", { detail: [callback, id, value] }));
+  }
+
+  function failed(callback, reason) {
+    document.dispatchEvent(
+      new CustomEvent("tallowick-shell-call-failed", { detail: [callback, String(reason)] }));
+  }
+
+  function readAnswer(response) {
+    let contentType = response.headers.get("Content-Type") || "";
+    const comma = contentType.indexOf(",");
+    if (comma >= 0) contentType = contentType.slice(0, comma);
+    if (contentType === "application/json") return response.json();
+    if (contentType === "text/plain") return response.text();
+    return response.arrayBuffer();
+  }
+
+  // A call over the call scheme: [command, callback, error, content type, body, headers]
+  // (headers as [name, value] pairs). Its answer, or its failure, goes back to the page.
+  document.addEventListener("tallowick-shell-request", (event) => {
+    event.preventDefault();
+    const call = event.detail;
+    if (!Array.isArray(call) || call.length !== 6) return;
+    const [cmd, callback, error, contentType, body, extra] = call;
+    if (typeof cmd !== "string" || typeof contentType !== "string") return;
+    let address, headers;
+    try {
+      address = callScheme + encodeURIComponent(cmd);
+      headers = new Headers(Array.isArray(extra) ? extra : []);
+      headers.set("Content-Type", contentType);
+      headers.set("Tallowick-Callback", String(callback));
+      headers.set("Tallowick-Error", String(error));
+      headers.set("Tallowick-Launch-Key", launchKey);
+    } catch (reason) {
+      failed(callback, reason);
+      return;
+    }
+    fetchRequest(address, { method: "POST", body, headers })
+      .then((response) => {
+        // The body is read inside this handler rather than in a chained one: a handler
+        // that returns a promise costs the call two more turns of the microtask queue.
+        const id = response.headers.get("Tallowick-Status") === "ok" ? callback : error;
+        readAnswer(response).then((value) => answer(callback, id, value),
+                                  (reason) => failed(callback, reason));
+      }, (reason) => failed(callback, reason));
+  });
+})();
