@@ -1,5 +1,7 @@
 #include "navigation_decision.h"
 
+#include "request_origin.h"
+
 namespace tallowick::shell {
 
 NavigationDecision decide_navigation_action(const NavigationHook& hook,
@@ -11,9 +13,17 @@ NavigationDecision decide_navigation_action(const NavigationHook& hook,
     auto address = url::parse(action.target);
     if (!address) return NavigationDecision::follow;
 
-    // 3. The hook's answer is final.
+    // 3. The shell's own schemes never become a document.
+    if (is_private_scheme_address(*address)) return NavigationDecision::cancel;
+
+    // 4. The hook's answer is final.
     if (!hook) return NavigationDecision::follow;
     return hook(*address) ? NavigationDecision::follow : NavigationDecision::cancel;
+}
+
+bool is_private_scheme_address(const url::Url& address) {
+    const std::string_view scheme = address.scheme();
+    return scheme == kBuiltInContentScheme || scheme == kCallScheme;
 }
 
 NavigationDecision decide_navigation(const NavigationHook& hook, std::string_view target) {

@@ -25,9 +25,18 @@ struct NavigationAction {
 // 2. `target` is parsed with the WHATWG URL parser, without a base. An address the parser
 //    rejects is followed without asking the hook: the engine shows its own error for it,
 //    and a hook can only judge what it can read.
-// 3. Otherwise the hook decides (no hook: follow everything).
+// 3. An address on one of the shell's private schemes (the built-in content scheme and the
+//    call scheme, request_origin.h) is cancelled without asking the hook, and the page
+//    shown stays: those schemes answer the shell's own calls and serve its assets, and a
+//    document of theirs would count as the shell's own origin. This holds for every frame:
+//    the engine does not always say which frame an action is for, and no frame has a use
+//    for such a document.
+// 4. Otherwise the hook decides (no hook: follow everything).
 [[nodiscard]] NavigationDecision decide_navigation_action(const NavigationHook& hook,
                                                           const NavigationAction& action);
+
+// Whether `address` is on one of the shell's private schemes (rule 3 above).
+[[nodiscard]] bool is_private_scheme_address(const url::Url& address);
 
 // The same for an action to be loaded.
 [[nodiscard]] NavigationDecision decide_navigation(const NavigationHook& hook,

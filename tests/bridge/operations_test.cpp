@@ -245,9 +245,10 @@ TEST(ImageSize, BoundsEveryPicture) {
         bool allowed;
     };
     const Case cases[] = {
-        {1, 1, true},          {16384, 4096, true},    {8192, 8192, true},    {0, 1, false},
-        {1, 0, false},         {16385, 1, false},      {1, 16385, false},     {16384, 4097, false},
-        {16384, 16384, false}, {1ull << 40, 1, false}, {~0ull, ~0ull, false},
+        {1, 1, true},          {16384, 1024, true}, {4096, 4096, true},    {0, 1, false},
+        {1, 0, false},         {16385, 1, false},   {1, 16385, false},     {16384, 1025, false},
+        {4096, 4097, false},   {8192, 8192, false}, {16384, 16384, false}, {1ull << 40, 1, false},
+        {~0ull, ~0ull, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(check_image_size(c.width, c.height).has_value(), c.allowed)
@@ -256,7 +257,7 @@ TEST(ImageSize, BoundsEveryPicture) {
     EXPECT_EQ(check_image_size(16385, 1).error(),
               "the image is too large: 16385x1 pixels (at most 16384 a side)");
     EXPECT_EQ(check_image_size(16384, 16384).error(),
-              "the image is too large: 16384x16384 pixels need more than 256 MiB");
+              "the image is too large: 16384x16384 pixels need more than 64 MiB");
 }
 
 TEST(ImageSize, RawPixelsMustFillThePictureExactly) {
@@ -267,13 +268,21 @@ TEST(ImageSize, RawPixelsMustFillThePictureExactly) {
     EXPECT_FALSE(make_image(0, 3, Bytes()).has_value());
 }
 
-Bytes png_header(std::uint32_t width, std::uint32_t height) {
+// A PNG's chunks as the core walks them: the header, image data chunks of these sizes
+// (their bytes and CRCs are not looked at here), the end chunk.
+Bytes png_header(std::uint32_t width, std::uint32_t height,
+                 std::initializer_list<std::uint8_t> image_data_sizes = {2}) {
     Bytes data = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (std::uint32_t value : {width, height}) {
         for (int shift = 24; shift >= 0; shift -= 8) data.push_back((value >> shift) & 0xFF);
     }
     data.insert(data.end(), {8, 6, 0, 0, 0});
     data.insert(data.end(), {0, 0, 0, 0});  // the header's CRC (not checked here)
+    for (const std::uint8_t size : image_data_sizes) {
+        data.insert(data.end(), {0, 0, 0, size, 'I', 'D', 'A', 'T'});
+        data.insert(data.end(), size, 0x78);
+        data.insert(data.end(), {0, 0, 0, 0});
+    }
     data.insert(data.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
     return data;
 }
@@ -360,7 +369,19 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         {"png too wide", png_header(20000, 1), std::nullopt,
          "the image is too large: 20000x1 pixels (at most 16384 a side)"},
         {"png too many pixels", png_header(16384, 16384), std::nullopt,
-         "the image is too large: 16384x16384 pixels need more than 256 MiB"},
+         "the image is too large: 16384x16384 pixels need more than 64 MiB"},
+        {"png of 64 MiB", png_header(4096, 4096), EncodedImageInfo{ImageFormat::png, 4096, 4096},
+         ""},
+        {"png just over 64 MiB", png_header(4096, 4097), std::nullopt,
+         "the image is too large: 4096x4097 pixels need more than 64 MiB"},
+        {"png with an empty image data chunk", png_header(3, 2, {0}), std::nullopt,
+         "the PNG image holds no image data"},
+        {"png without image data chunks", png_header(3, 2, {}), std::nullopt,
+         "the PNG image holds no image data"},
+        {"png with an empty image data chunk among others", png_header(3, 2, {0, 5}),
+         EncodedImageInfo{ImageFormat::png, 3, 2}, ""},
+        {"ico holding a png without image data", ico_with(png_header(16, 16, {0})), std::nullopt,
+         "the PNG image holds no image data"},
         {"png of no pixels", png_header(0, 5), std::nullopt,
          "an image needs a width and a height of at least 1 pixel (got 0x5)"},
         {"gif", cat({{'G', 'I', 'F', '8', '9', 'a'}, le16(300), le16(200), {0, 0, 0}, {0x3B}}),
@@ -599,6 +620,54 @@ TEST_F(OperationsTest, EncodedImagesReachTheDecoderOnlyAfterTheirHeaderIsChecked
     }
     ASSERT_EQ(host_.decoded.size(), 3u);
     for (const Bytes& seen : host_.decoded) EXPECT_EQ(seen, png);
+}
+
+TEST(ImageBudget, BoundsTheImagesKeptAtOnce) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    struct Case {
+        std::uint64_t live;
+        std::uint64_t width;
+        std::uint64_t height;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 4096, 4096, true},
+        {192 * kMiB, 4096, 4096, true},
+        {192 * kMiB + 1, 4096, 4096, false},
+        {256 * kMiB - 4, 1, 1, true},
+        {256 * kMiB - 3, 1, 1, false},
+        {0, ~0ull, ~0ull, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check_image_budget(c.live, c.width, c.height).has_value(), c.allowed)
+            << c.live << " + " << c.width << "x" << c.height;
+    }
+    EXPECT_EQ(check_image_budget(250 * kMiB, 2048, 2048).error(),
+              "the images kept for pages would pass 256 MiB (250 MiB kept now): close images "
+              "with plugin:resources|close first");
+}
+
+TEST_F(OperationsTest, ImagesPastTheBudgetAreRefusedBeforeDecoding) {
+    // 250 MiB kept already, as if by earlier calls.
+    const std::uint32_t kept = resources_.add(ResourceKind::image, std::make_shared<Image>(),
+                                              {"main", std::uint64_t{250} << 20});
+    const std::string refused =
+        "the images kept for pages would pass 256 MiB (250 MiB kept now): close images with "
+        "plugin:resources|close first";
+    const Outcome outcomes[] = {
+        call("image", "from_bytes", png_header(2048, 2048)),
+        call("image", "new", Json{{"rgba", "not read"}, {"width", 2048u}, {"height", 2048u}}),
+        call("image", "new", Bytes(16 << 20), {{"Image-Width", "2048"}, {"Image-Height", "2048"}}),
+    };
+    for (const Outcome& outcome : outcomes) EXPECT_EQ(error_of(outcome), refused);
+    EXPECT_TRUE(host_.decoded.empty());
+    EXPECT_EQ(resources_.size(), 1u);
+    // A small one still fits; once the large one is closed, the large ones fit again.
+    EXPECT_TRUE(call("image", "from_bytes", png_header(16, 16)).reply.ok);
+    ASSERT_TRUE(resources_.close(kept).has_value());
+    const Outcome made = call("image", "from_bytes", png_header(2048, 2048));
+    ASSERT_TRUE(made.reply.ok) << error_of(made);
+    EXPECT_EQ(resources_.bytes(ResourceKind::image), (std::uint64_t{16} << 20) + 16 * 16 * 4);
 }
 
 // Every operation granted to the trading pages runs: no granted key answers

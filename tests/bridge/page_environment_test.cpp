@@ -370,6 +370,124 @@ TEST_F(PageEnvironmentTest, ClosesResources) {
     EXPECT_EQ(again.reply.body, "there is no resource with the identifier " + std::to_string(id));
 }
 
+// `levels` arrays inside one another.
+std::string nested(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+TEST_F(PageEnvironmentTest, DeepPayloadsAreRefusedAndNeverReportedAsDelivered) {
+    const std::string too_deep =
+        R"(invalid argument "payload" for event|emit: nested deeper than 256 levels)";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string arguments;
+        bool with_listener;
+        std::string error;  // "": delivered
+    };
+    const std::string emit = "plugin:event|emit";
+    const Case cases[] = {
+        {"at the bound", emit, R"({"event":"e","payload":)" + nested(256) + "}", true, ""},
+        {"one past it", emit, R"({"event":"e","payload":)" + nested(257) + "}", true, too_deep},
+        {"1e3 without a listener", emit, R"({"event":"e","payload":)" + nested(1000) + "}", false,
+         too_deep},
+        {"1e5 with a listener", emit, R"({"event":"e","payload":)" + nested(100000) + "}", true,
+         too_deep},
+        {"emit_to", "plugin:event|emit_to",
+         R"({"event":"e","target":{"kind":"any"},"payload":)" + nested(5000) + "}", true,
+         R"(invalid argument "payload" for event|emit_to: nested deeper than 256 levels)"},
+        {"any operation's arguments", "plugin:path|join", R"({"paths":)" + nested(300) + "}", false,
+         R"(invalid argument "paths" for path|join: nested deeper than 256 levels)"},
+    };
+    for (const Case& c : cases) {
+        host_.scripts.clear();
+        if (c.with_listener) {
+            ASSERT_EQ(status_of(scheme_call("plugin:event|listen", R"({"event":"e","handler":5})")),
+                      "ok");
+        }
+        const SchemeAnswer answer = scheme_call(c.command, c.arguments);
+        ASSERT_TRUE(answer.answered) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(status_of(answer), "ok") << c.name;
+            ASSERT_EQ(host_.scripts.size(), 1u) << c.name;
+            EXPECT_NE(host_.scripts[0].second.find(nested(256)), std::string::npos) << c.name;
+        } else {
+            EXPECT_EQ(status_of(answer), "error") << c.name;
+            EXPECT_EQ(answer.reply.body, c.error) << c.name;
+            EXPECT_TRUE(host_.scripts.empty()) << c.name;
+        }
+        environment_.document_committed("main");  // the listeners go
+    }
+    // The message channel refuses in the same words.
+    ASSERT_EQ(status_of(scheme_call("plugin:event|listen", R"({"event":"e","handler":5})")), "ok");
+    host_.scripts.clear();
+    const auto run = channel_call(R"({"cmd":"plugin:event|emit","callback":1,"error":2,)"
+                                  R"("payload":{"event":"e","payload":)" +
+                                  nested(1000) + R"(},"key":")" + std::string(kKey) +
+                                  R"(","origin":"https://trade.example"})");
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], "window.ShellBridge.runCallback(2, " + Json(too_deep).dump() + ");");
+    EXPECT_TRUE(host_.scripts.empty());
+    // The shell's own raising of an event refuses a deep payload in the same way.
+    const auto raised = environment_.events().emit("e", Json::parse(nested(300)));
+    ASSERT_FALSE(raised.has_value());
+    EXPECT_EQ(raised.error(), "the event's payload is nested deeper than 256 levels");
+    EXPECT_TRUE(host_.scripts.empty());
+}
+
+TEST_F(PageEnvironmentTest, TextsWithNulBytesAreRefusedNotCut) {
+    struct Case {
+        std::string_view command;
+        std::string arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"plugin:image|from_path", R"({"path":"/tmp/ok.png\u0000.txt"})",
+         R"(invalid argument "path" for image|from_path: expected a text without NUL bytes)"},
+        {"plugin:path|normalize", R"({"path":"/a\u0000/b"})",
+         R"(invalid argument "path" for path|normalize: expected a text without NUL bytes)"},
+        {"plugin:path|join", R"({"paths":["/a","b\u0000"]})",
+         R"(invalid argument "paths" for path|join: expected a text without NUL bytes)"},
+        {"plugin:path|resolve_directory", R"({"directory":"AppData","path":"x\u0000y"})",
+         R"(invalid argument "path" for path|resolve_directory: expected a text without NUL bytes)"},
+        {"plugin:path|resolve_directory", R"({"directory":"AppData\u0000"})",
+         R"(invalid argument "directory" for path|resolve_directory: expected a text without NUL bytes)"},
+    };
+    for (const Case& c : cases) {
+        const SchemeAnswer answer = scheme_call(c.command, c.arguments);
+        EXPECT_EQ(status_of(answer), "error") << c.command;
+        EXPECT_EQ(answer.reply.body, c.error) << c.command;
+    }
+}
+
+TEST_F(PageEnvironmentTest, ImagesGoWithTheDocumentThatMadeThem) {
+    const SchemeAnswer made =
+        scheme_call("plugin:image|new", R"({"rgba":[1,2,3,4],"width":1,"height":1})");
+    ASSERT_EQ(status_of(made), "ok") << made.reply.body;
+    const std::uint32_t menu =
+        environment_.resources().add(ResourceKind::menu, std::make_shared<int>(1), {"main", 0});
+    EXPECT_EQ(environment_.resources().bytes(ResourceKind::image), 4u);
+    environment_.document_committed("other");
+    EXPECT_EQ(environment_.resources().size(), 2u);
+    environment_.document_committed("main");
+    EXPECT_EQ(environment_.resources().bytes(ResourceKind::image), 0u);
+    EXPECT_EQ(scheme_call("plugin:image|size", R"({"rid":)" + made.reply.body + "}").reply.body,
+              "there is no resource with the identifier " + made.reply.body);
+    // Menus (and tray icons) stay.
+    EXPECT_TRUE(environment_.resources().get(menu, ResourceKind::menu).has_value());
+}
+
+TEST_F(PageEnvironmentTest, AnswersNestedTooDeepAreSentAsErrors) {
+    Json deep = Json::array();
+    for (int i = 0; i < 300; ++i) deep = Json::array({std::move(deep)});
+    const SchemeReply scheme = encode_scheme_reply(Reply::success(deep), "o");
+    EXPECT_EQ(*find_header(scheme.headers, "Tallowick-Status"), "error");
+    EXPECT_EQ(scheme.body, "the answer is nested deeper than 256 levels");
+    EXPECT_EQ(
+        channel_reply_script(1, 2, Reply::success(deep)),
+        "window.ShellBridge.runCallback(2, \"the answer is nested deeper than 256 levels\");");
+}
+
 TEST(Responder, AnswersOnceAndNeverLeavesACallWaiting) {
     std::vector<Reply> replies;
     {

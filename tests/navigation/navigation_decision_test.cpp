@@ -1,5 +1,6 @@
 // The web view's decision for one navigation action: downloads are cancelled without the
-// hook, addresses the parser rejects are followed without it, the hook decides the rest.
+// hook, addresses the parser rejects are followed without it, the shell's private schemes
+// are cancelled without it, the hook decides the rest.
 
 #include "navigation_decision.h"
 
@@ -75,6 +76,19 @@ const DecisionCase kCases[] = {
     {"UnclosedIpv6Host", kLoad, "https://[::1", false, kFollow, {}},
     {"SpaceInHost", kLoad, "http://exa mple.com/", false, kFollow, {}},
     {"NotAnAddress", kLoad, "not a url", false, kFollow, {}},
+
+    // The shell's private schemes never become a document, whatever the hook would say.
+    {"BuiltInContentScheme", kLoad, "tallowick://localhost/x", true, kCancel, {}},
+    {"BuiltInContentSchemeInCapitals", kLoad, "TALLOWICK://localhost/", true, kCancel, {}},
+    {"BuiltInContentSchemeOtherHost", kLoad, "tallowick://trade.tallowick.com/", true, kCancel,
+     {}},
+    {"CallScheme", kLoad, "tallowick-bridge://localhost/plugin%3Aapp%7Cname", true, kCancel, {}},
+    {"PrivateSchemeWithoutHook", kLoad, "tallowick-bridge://localhost/", std::nullopt, kCancel,
+     {}},
+    {"SchemeThatOnlyStartsLikeOurs", kLoad, "tallowick-file://localhost/tmp/a", true, kFollow,
+     {"tallowick-file://localhost/tmp/a"}},
+    {"BlobOfTheTradingOriginIsAsked", kLoad, "blob:https://trade.tallowick.com/0b6f", true, kFollow,
+     {"blob:https://trade.tallowick.com/0b6f"}},
 
     // Downloads are cancelled before anything else, whatever the address and the hook.
     {"DownloadOfAnAllowedAddress", kDownload, "https://trade.tallowick.com/statement.csv", true,

@@ -35,6 +35,12 @@ void Bridge::handle(const BridgeMessage& message, const Caller& caller,
         responder.answer(Reply::failure(operation_not_found_text(access->operation)));
         return;
     }
+    // 4.
+    if (auto shallow = check_payload_depth(message.payload, access->group, access->operation);
+        !shallow) {
+        responder.answer(Reply::failure(std::move(shallow.error())));
+        return;
+    }
     Call call{access->group, access->operation, message, caller, std::move(responder)};
     try {
         operation->second(call);

@@ -31,6 +31,8 @@ public:
     //    that is being replaced is treated as coming from an opaque origin.
     // 3. The operation: an allowed key whose group does not know it is answered
     //    "Command <operation> not found".
+    // 4. The payload's nesting (check_payload_depth): no argument deeper than
+    //    kMaxJsonDepth levels, so that no operation copies or writes a deeper tree.
     void handle(const BridgeMessage& message, const Caller& caller,
                 std::string_view document_origin, Responder responder);
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "json_depth.h"
+
 namespace tallowick::shell::bridge {
 
 bool is_valid_event_name(std::string_view name) {
@@ -57,7 +59,17 @@ void EventHub::deliver(std::uint32_t id, const Listener& listener, const Json& p
                               event.dump(-1, ' ', false, Json::error_handler_t::replace) + ");");
 }
 
-void EventHub::emit(std::string_view event, const Json& payload) {
+namespace {
+
+std::expected<void, std::string> deliverable(const Json& payload) {
+    if (json_depth_within(payload)) return {};
+    return std::unexpected("the event's payload is " + nested_too_deep_text());
+}
+
+}  // namespace
+
+std::expected<void, std::string> EventHub::emit(std::string_view event, const Json& payload) {
+    if (auto allowed = deliverable(payload); !allowed) return allowed;
     // Copied first: a delivery may not change the table, but a port's evaluate_script
     // could in principle re-enter.
     std::vector<std::pair<std::uint32_t, Listener>> matching;
@@ -65,9 +77,12 @@ void EventHub::emit(std::string_view event, const Json& payload) {
         if (listener.event == event) matching.emplace_back(id, listener);
     }
     for (const auto& [id, listener] : matching) deliver(id, listener, payload);
+    return {};
 }
 
-void EventHub::emit_to(const EventTarget& target, std::string_view event, const Json& payload) {
+std::expected<void, std::string> EventHub::emit_to(const EventTarget& target,
+                                                   std::string_view event, const Json& payload) {
+    if (auto allowed = deliverable(payload); !allowed) return allowed;
     std::vector<std::pair<std::uint32_t, Listener>> matching;
     for (const auto& [id, listener] : listeners_) {
         if (listener.event != event) continue;
@@ -77,6 +92,7 @@ void EventHub::emit_to(const EventTarget& target, std::string_view event, const 
         }
     }
     for (const auto& [id, listener] : matching) deliver(id, listener, payload);
+    return {};
 }
 
 void EventHub::document_committed(std::string_view webview_label) {

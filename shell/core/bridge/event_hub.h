@@ -41,10 +41,15 @@ public:
     // Removes a listener; unknown identifiers are ignored.
     void unlisten(std::string_view event, std::uint32_t listener_id);
 
-    // Delivers to every listener of `event`.
-    void emit(std::string_view event, const Json& payload);
-    // Delivers to the listeners of `event` that listen for `target` or for any target.
-    void emit_to(const EventTarget& target, std::string_view event, const Json& payload);
+    // Delivers to every listener of `event`. A payload nested deeper than kMaxJsonDepth
+    // (json_depth.h) reaches no listener and is the error (`the event's payload is nested
+    // deeper than 256 levels`): a page could not be handed it whole. The shell's own
+    // events are shallow and need no look at the answer.
+    std::expected<void, std::string> emit(std::string_view event, const Json& payload);
+    // Delivers to the listeners of `event` that listen for `target` or for any target;
+    // refuses as emit does.
+    std::expected<void, std::string> emit_to(const EventTarget& target, std::string_view event,
+                                             const Json& payload);
 
     // The main frame of `webview_label` has a new document: its listeners are gone.
     void document_committed(std::string_view webview_label);

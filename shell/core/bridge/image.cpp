@@ -65,20 +65,24 @@ Found png_dimensions(Data data) {
     if (!(data[12] == 'I' && data[13] == 'H' && data[14] == 'D' && data[15] == 'R')) {
         return std::unexpected("the PNG image does not start with its header chunk");
     }
-    // Every chunk (length, type, data, CRC) must be whole, up to the end chunk: the decoder
-    // would otherwise answer a picture cut short with the rows it got.
+    // Every chunk (length, type, data, CRC) must be whole, up to the end chunk, and the
+    // image data chunks must hold something: the decoder would otherwise answer a picture
+    // cut short with the rows it got, and one without data with a blank picture.
+    const auto is_chunk = [&data](std::size_t at, std::string_view type) {
+        return std::equal(type.begin(), type.end(), data.begin() + at + 4);
+    };
+    std::uint64_t image_data = 0;
     std::size_t at = 8;
     while (true) {
         const auto length = u32_be(data, at);
         if (!length || *length > data.size() || at + 12 + *length > data.size()) {
             return std::unexpected("the PNG image is cut short");
         }
-        if (data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' &&
-            data[at + 7] == 'D') {
-            break;
-        }
+        if (is_chunk(at, "IEND")) break;
+        if (is_chunk(at, "IDAT")) image_data += *length;
         at += 12 + *length;
     }
+    if (image_data == 0) return std::unexpected("the PNG image holds no image data");
     return Dimensions{*width, *height};
 }
 
@@ -226,6 +230,17 @@ std::expected<void, std::string> check_image_size(std::uint64_t width, std::uint
                                " pixels need more than " + to_text(kMaxImageBytes >> 20) + " MiB");
     }
     return {};
+}
+
+std::expected<void, std::string> check_image_budget(std::uint64_t live_bytes, std::uint64_t width,
+                                                    std::uint64_t height) {
+    const bool sides_bounded = width <= kMaxImageSide && height <= kMaxImageSide;
+    if (sides_bounded && live_bytes + width * height * 4 <= kMaxLiveImageBytes) return {};
+    return std::unexpected("the images kept for pages would pass " +
+                           to_text(kMaxLiveImageBytes >> 20) + " MiB (" +
+                           to_text(live_bytes >> 20) +
+                           " MiB kept now): close images with "
+                           "plugin:resources|close first");
 }
 
 std::expected<Image, std::string> make_image(std::uint64_t width, std::uint64_t height,

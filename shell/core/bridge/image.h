@@ -15,7 +15,9 @@ namespace tallowick::shell::bridge {
 // Bounds on every picture, so that no page can make the shell allocate without limit:
 // at most kMaxImageSide pixels a side and kMaxImageBytes of RGBA pixels.
 inline constexpr std::uint64_t kMaxImageSide = 16384;
-inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{64} << 20;
+// And on all the images pages keep at once (their RGBA pixels).
+inline constexpr std::uint64_t kMaxLiveImageBytes = std::uint64_t{256} << 20;
 // An encoded picture (or a file read for one) is no larger than this either.
 inline constexpr std::uint64_t kMaxEncodedImageBytes = kMaxImageBytes;
 
@@ -29,6 +31,12 @@ struct Image {
 // Whether a picture of this size is allowed (both sides at least 1 and within the bounds).
 [[nodiscard]] std::expected<void, std::string> check_image_size(std::uint64_t width,
                                                                 std::uint64_t height);
+
+// Whether a picture of this size fits beside `live_bytes` of images already kept, within
+// kMaxLiveImageBytes. Checked before anything is decoded or kept.
+[[nodiscard]] std::expected<void, std::string> check_image_budget(std::uint64_t live_bytes,
+                                                                  std::uint64_t width,
+                                                                  std::uint64_t height);
 
 // A picture from raw RGBA pixels: the size is checked and the pixels must be exactly
 // 4 x width x height bytes.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "json_depth.h"
+
 namespace tallowick::shell::bridge {
 namespace {
 
@@ -50,7 +52,11 @@ std::expected<std::string, std::string> text_argument(const Call& call, std::str
     if (*found == nullptr || !(*found)->is_string()) {
         return std::unexpected(invalid(call, name, "a text"));
     }
-    return (*found)->get<std::string>();
+    const auto& text = (*found)->get_ref<const std::string&>();
+    if (auto checked = check_text_argument(call.group, call.operation, name, text); !checked) {
+        return std::unexpected(checked.error());
+    }
+    return text;
 }
 
 std::expected<std::optional<std::string>, std::string> optional_text_argument(
@@ -59,7 +65,11 @@ std::expected<std::optional<std::string>, std::string> optional_text_argument(
     if (!found) return std::unexpected(found.error());
     if (*found == nullptr || (*found)->is_null()) return std::optional<std::string>();
     if (!(*found)->is_string()) return std::unexpected(invalid(call, name, "a text or null"));
-    return std::optional<std::string>((*found)->get<std::string>());
+    const auto& text = (*found)->get_ref<const std::string&>();
+    if (auto checked = check_text_argument(call.group, call.operation, name, text); !checked) {
+        return std::unexpected(checked.error());
+    }
+    return std::optional<std::string>(text);
 }
 
 std::expected<std::vector<std::string>, std::string> texts_argument(const Call& call,
@@ -72,7 +82,11 @@ std::expected<std::vector<std::string>, std::string> texts_argument(const Call& 
     std::vector<std::string> texts;
     for (const Json& item : **found) {
         if (!item.is_string()) return std::unexpected(invalid(call, name, "an array of texts"));
-        texts.push_back(item.get<std::string>());
+        const auto& text = item.get_ref<const std::string&>();
+        if (auto checked = check_text_argument(call.group, call.operation, name, text); !checked) {
+            return std::unexpected(checked.error());
+        }
+        texts.push_back(text);
     }
     return texts;
 }
@@ -91,6 +105,38 @@ std::expected<Json, std::string> any_argument(const Call& call, std::string_view
     auto found = find_argument(call, name);
     if (!found) return std::unexpected(found.error());
     return *found == nullptr ? Json() : **found;
+}
+
+std::expected<void, std::string> check_text_argument(std::string_view group,
+                                                     std::string_view operation,
+                                                     std::string_view name, std::string_view text) {
+    if (text.find('\0') == std::string_view::npos) return {};
+    return std::unexpected("invalid argument \"" + std::string(name) + "\" for " +
+                           std::string(group) + "|" + std::string(operation) +
+                           ": expected a text without NUL bytes");
+}
+
+std::string too_deep_text(std::string_view group, std::string_view operation,
+                          std::string_view argument) {
+    const std::string command = std::string(group) + "|" + std::string(operation);
+    if (argument.empty()) return command + ": the payload is " + nested_too_deep_text();
+    return "invalid argument \"" + std::string(argument) + "\" for " + command + ": " +
+           nested_too_deep_text();
+}
+
+std::expected<void, std::string> check_payload_depth(const Payload& payload, std::string_view group,
+                                                     std::string_view operation) {
+    const Json* json = std::get_if<Json>(&payload);
+    if (json == nullptr) return {};
+    if (!json->is_object()) {
+        if (json_depth_within(*json)) return {};
+        return std::unexpected(too_deep_text(group, operation, ""));
+    }
+    for (const auto& [name, value] : json->items()) {
+        if (!json_depth_within(value))
+            return std::unexpected(too_deep_text(group, operation, name));
+    }
+    return {};
 }
 
 }  // namespace tallowick::shell::bridge

@@ -51,4 +51,28 @@ using Answer = std::expected<Body, std::string>;
 [[nodiscard]] std::expected<Json, std::string> any_argument(const Call& call,
                                                             std::string_view name);
 
+// Texts (and so paths) never hold a NUL byte: the text readers above refuse one with
+// `invalid argument "<name>" for <group>|<operation>: expected a text without NUL bytes`,
+// as no file-system or toolkit call could take the text after it.
+[[nodiscard]] std::expected<void, std::string> check_text_argument(std::string_view group,
+                                                                   std::string_view operation,
+                                                                   std::string_view name,
+                                                                   std::string_view text);
+
+// --- Nesting: no argument nests deeper than kMaxJsonDepth (json_depth.h) -----------------
+
+// `invalid argument "<argument>" for <group>|<operation>: nested deeper than 256 levels`;
+// with no argument (a payload that is not an object of arguments):
+// `<group>|<operation>: the payload is nested deeper than 256 levels`.
+[[nodiscard]] std::string too_deep_text(std::string_view group, std::string_view operation,
+                                        std::string_view argument);
+
+// Checks that every argument of a JSON payload (or the payload itself, when it is not an
+// object) nests no deeper than kMaxJsonDepth; raw bytes always pass. The bridge checks
+// every call with it before the operation runs, so that no operation copies, compares or
+// writes a tree deeper than that.
+[[nodiscard]] std::expected<void, std::string> check_payload_depth(const Payload& payload,
+                                                                   std::string_view group,
+                                                                   std::string_view operation);
+
 }  // namespace tallowick::shell::bridge

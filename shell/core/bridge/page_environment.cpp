@@ -127,6 +127,7 @@ ContentResponse PageEnvironment::builtin_content(std::string_view uri) const {
 void PageEnvironment::document_committed(std::string_view webview_label) {
     events_.document_committed(webview_label);
     app_events_.document_committed(webview_label);
+    resources_.document_committed(webview_label);
 }
 
 bool PageEnvironment::hold_close_request(std::string_view window_label) {

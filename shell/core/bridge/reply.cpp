@@ -1,5 +1,7 @@
 #include "reply.h"
 
+#include "json_depth.h"
+
 namespace tallowick::shell::bridge {
 
 std::string_view content_type(const Body& body) {
@@ -50,6 +52,15 @@ std::string json_text(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The reply as it can be written: an answer nested deeper than kMaxJsonDepth (which the
+// library would write by recursion, and a page could not read whole) becomes an error.
+const Reply& writable(const Reply& reply, Reply& replacement) {
+    const Json* json = std::get_if<Json>(&reply.body);
+    if (json == nullptr || json_depth_within(*json)) return reply;
+    replacement = Reply::failure("the answer is " + nested_too_deep_text());
+    return replacement;
+}
+
 // A JavaScript expression for the body: JSON as a value, text as a string, bytes as an
 // ArrayBuffer (as the call scheme's answers are read).
 std::string script_value(const Body& body) {
@@ -67,7 +78,9 @@ std::string script_value(const Body& body) {
 
 }  // namespace
 
-SchemeReply encode_scheme_reply(const Reply& reply, std::string_view page_origin) {
+SchemeReply encode_scheme_reply(const Reply& given, std::string_view page_origin) {
+    Reply replacement;
+    const Reply& reply = writable(given, replacement);
     SchemeReply encoded;
     encoded.content_type = std::string(content_type(reply.body));
     if (const Json* json = std::get_if<Json>(&reply.body)) {
@@ -95,7 +108,9 @@ Headers call_scheme_preflight_headers(std::string_view page_origin) {
     };
 }
 
-std::string channel_reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
+std::string channel_reply_script(std::uint32_t callback, std::uint32_t error, const Reply& given) {
+    Reply replacement;
+    const Reply& reply = writable(given, replacement);
     const std::uint32_t id = reply.ok ? callback : error;
     return "window.ShellBridge.runCallback(" + std::to_string(id) + ", " +
            script_value(reply.body) + ");";

@@ -58,7 +58,9 @@ private:
 namespace tallowick::shell::bridge {
 
 // A reply as the call scheme sends it: body bytes, content type, and the headers that
-// carry the status and let the calling page (`page_origin`) read the answer.
+// carry the status and let the calling page (`page_origin`) read the answer. A JSON answer
+// nested deeper than kMaxJsonDepth (json_depth.h) goes as the error "the answer is nested
+// deeper than 256 levels", here and in channel_reply_script.
 struct SchemeReply {
     std::string content_type;
     std::string body;

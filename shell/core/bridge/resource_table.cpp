@@ -28,11 +28,27 @@ std::string a_resource_kind(ResourceKind kind) {
     return (name.front() == 'i' ? "an " : "a ") + std::string(name);
 }
 
-std::uint32_t ResourceTable::add(ResourceKind kind, std::shared_ptr<void> value) {
+std::uint32_t ResourceTable::add(ResourceKind kind, std::shared_ptr<void> value,
+                                 ResourceOrigin origin) {
     while (next_id_ == 0 || entries_.contains(next_id_)) ++next_id_;
     const std::uint32_t id = next_id_++;
-    entries_.emplace(id, Entry{kind, std::move(value)});
+    entries_.emplace(id, Entry{kind, std::move(value), std::move(origin)});
     return id;
+}
+
+std::uint64_t ResourceTable::bytes(ResourceKind kind) const {
+    std::uint64_t total = 0;
+    for (const auto& [id, entry] : entries_) {
+        if (entry.kind == kind) total += entry.origin.bytes;
+    }
+    return total;
+}
+
+void ResourceTable::document_committed(std::string_view webview_label) {
+    std::erase_if(entries_, [&](const auto& entry) {
+        return entry.second.kind == ResourceKind::image &&
+               entry.second.origin.webview_label == webview_label;
+    });
 }
 
 std::expected<std::shared_ptr<void>, std::string> ResourceTable::get(std::uint32_t id,

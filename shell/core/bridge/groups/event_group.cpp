@@ -42,7 +42,9 @@ OperationGroup event_group(EventHub& events) {
         if (!event) return std::unexpected(event.error());
         auto payload = any_argument(call, "payload");
         if (!payload) return std::unexpected(payload.error());
-        events.emit(*event, *payload);
+        if (auto sent = events.emit(*event, *payload); !sent) {
+            return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
+        }
         return Json();
     });
     group["emit_to"] = answer_now([&events](const Call& call) -> Answer {
@@ -54,7 +56,9 @@ OperationGroup event_group(EventHub& events) {
         if (!parsed_target) return std::unexpected(parsed_target.error());
         auto payload = any_argument(call, "payload");
         if (!payload) return std::unexpected(payload.error());
-        events.emit_to(*parsed_target, *event, *payload);
+        if (auto sent = events.emit_to(*parsed_target, *event, *payload); !sent) {
+            return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
+        }
         return Json();
     });
     return group;

@@ -52,9 +52,18 @@ std::expected<std::uint64_t, std::string> header_number(const Call& call, std::s
     return std::stoull(*text);
 }
 
-Answer keep(ResourceTable& resources, std::expected<Image, std::string> image) {
+// Kept for the caller's document, which releases it when it goes.
+Answer keep(const Call& call, ResourceTable& resources, std::expected<Image, std::string> image) {
     if (!image) return std::unexpected(image.error());
-    return resources.add(ResourceKind::image, std::make_shared<Image>(std::move(*image)));
+    const std::uint64_t bytes = image->rgba.size();
+    return resources.add(ResourceKind::image, std::make_shared<Image>(std::move(*image)),
+                         {call.caller.webview_label, bytes});
+}
+
+std::expected<void, std::string> fits(const ResourceTable& resources, std::uint64_t width,
+                                      std::uint64_t height) {
+    if (auto allowed = check_image_size(width, height); !allowed) return allowed;
+    return check_image_budget(resources.bytes(ResourceKind::image), width, height);
 }
 
 std::expected<std::shared_ptr<Image>, std::string> image_argument(const Call& call,
@@ -66,9 +75,13 @@ std::expected<std::shared_ptr<Image>, std::string> image_argument(const Call& ca
     return std::static_pointer_cast<Image>(*found);
 }
 
-std::expected<Image, std::string> decode(Host& host, std::span<const std::uint8_t> data) {
+std::expected<Image, std::string> decode(Host& host, const ResourceTable& resources,
+                                         std::span<const std::uint8_t> data) {
     auto info = inspect_encoded_image(data);
     if (!info) return std::unexpected(info.error());
+    if (auto allowed = fits(resources, info->width, info->height); !allowed) {
+        return std::unexpected(allowed.error());
+    }
     auto image = host.decode_image(*info, data);
     if (!image) return std::unexpected(image.error());
     // The decoder must not produce more than the header declared.
@@ -126,36 +139,39 @@ OperationGroup image_group(Host& host, ResourceTable& resources) {
             if (!width) return std::unexpected(width.error());
             auto height = header_number(call, kHeightHeader);
             if (!height) return std::unexpected(height.error());
-            return keep(resources, make_image(*width, *height, *raw));
+            if (auto allowed = fits(resources, *width, *height); !allowed) {
+                return std::unexpected(allowed.error());
+            }
+            return keep(call, resources, make_image(*width, *height, *raw));
         }
         auto width = u32_argument(call, "width");
         if (!width) return std::unexpected(width.error());
         auto height = u32_argument(call, "height");
         if (!height) return std::unexpected(height.error());
-        if (auto allowed = check_image_size(*width, *height); !allowed) {
+        if (auto allowed = fits(resources, *width, *height); !allowed) {
             return std::unexpected(allowed.error());
         }
         auto rgba = bytes_argument(call, "rgba");
         if (!rgba) return std::unexpected(rgba.error());
-        return keep(resources, make_image(*width, *height, std::move(*rgba)));
+        return keep(call, resources, make_image(*width, *height, std::move(*rgba)));
     });
     // The encoded picture as the raw payload, or {bytes: [bytes]}.
     group["from_bytes"] = answer_now([&host, &resources](const Call& call) -> Answer {
         if (const Bytes* raw = std::get_if<Bytes>(&call.message.payload)) {
-            return keep(resources, decode(host, *raw));
+            return keep(call, resources, decode(host, resources, *raw));
         }
         auto bytes = bytes_argument(call, "bytes");
         if (!bytes) return std::unexpected(bytes.error());
-        return keep(resources, decode(host, *bytes));
+        return keep(call, resources, decode(host, resources, *bytes));
     });
     group["from_path"] = answer_now([&host, &resources](const Call& call) -> Answer {
         auto path = text_argument(call, "path");
         if (!path) return std::unexpected(path.error());
         auto bytes = read_image_file(*path);
         if (!bytes) return std::unexpected(bytes.error());
-        auto image = decode(host, *bytes);
+        auto image = decode(host, resources, *bytes);
         if (!image) return std::unexpected("the image \"" + *path + "\": " + image.error());
-        return keep(resources, std::move(image));
+        return keep(call, resources, std::move(image));
     });
     group["rgba"] = answer_now([&resources](const Call& call) -> Answer {
         auto image = image_argument(call, resources);

@@ -223,7 +223,11 @@ Setting<std::optional<std::string>> text_setting(const Call& call, std::string_v
         return std::unexpected(invalid(call, name, "a text or null"));
     }
     if ((*value)->is_null()) return std::optional<Value>(Value());
-    return std::optional<Value>(Value((*value)->get<std::string>()));
+    const auto& text = (*value)->get_ref<const std::string&>();
+    if (auto checked = check_text_argument(call.group, call.operation, name, text); !checked) {
+        return std::unexpected(checked.error());
+    }
+    return std::optional<Value>(Value(text));
 }
 
 // A resource id of `kind`, or null.
