@@ -152,6 +152,42 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
     }
 }
 
+// Arguments nested past the bound are refused while they are read, in words for the caller,
+// on both channels; the channel's refusal names the error callback read from the text.
+TEST(DeepPayloads, AreRefusedWhileTheyAreRead) {
+    const auto deep = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    for (const std::size_t levels : {257uz, 1000uz, 1000000uz}) {
+        SCOPED_TRACE(levels);
+        const std::string body = R"({"event":"e","payload":)" + deep(levels) + "}";
+        const auto scheme = decode_scheme_request(
+            post("tallowick-bridge://localhost/plugin%3Aevent%7Cemit", call_headers(), body));
+        ASSERT_FALSE(scheme.has_value());
+        EXPECT_TRUE(scheme.error().refusal);
+        EXPECT_EQ(scheme.error().message,
+                  R"(invalid argument "payload" for event|emit: nested deeper than 256 levels)");
+
+        const std::string text =
+            R"({"cmd":"plugin:event|emit","callback":1,"error":2,"payload":)" + body + "}";
+        for (const auto& channel :
+             {decode_channel_message(text), decode_channel_message_in_full(text)}) {
+            ASSERT_FALSE(channel.has_value());
+            EXPECT_EQ(channel.error().message, scheme.error().message);
+            EXPECT_EQ(channel.error().error_callback, 2u);
+        }
+    }
+    const auto at_bound =
+        decode_scheme_request(post("tallowick-bridge://localhost/plugin%3Aevent%7Cemit",
+                                   call_headers(), R"({"event":"e","payload":)" + deep(256) + "}"));
+    EXPECT_TRUE(at_bound.has_value());
+    // Deep anywhere but in the payload: a malformed message.
+    const auto in_options =
+        decode_channel_message(R"({"cmd":"c","callback":1,"error":2,"options":)" + deep(300) + "}");
+    ASSERT_FALSE(in_options.has_value());
+    EXPECT_FALSE(in_options.error().refusal);
+}
+
 TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {
     const std::string key(kLaunchKeyLength, 'k');
     const std::string text = key + "https://o:1\n{\"cmd\":\"c\"}\n";

@@ -54,14 +54,18 @@ DEPTHS = [256, 1000, 100000, 1000000]
 DEEP_PAGE = html(UNTIL + """
 const DEPTHS = %(depths)s;
 // The arguments as JSON text: the page's own JSON.stringify gives up (a RangeError in the
-// page) long before a million levels, so the text is written here and sent as the call's
-// body with a JSON content type of the page's own, as any script could.
+// page) long before a million levels, so the text is written here and posted, as a whole
+// message, on the page's message channel, as any script of the page could.
 function argumentsText(command, depth) {
   const target = command.endsWith('emit_to') ? '"target":{"kind":"any"},' : '';
   return '{"event":"deep",' + target + '"payload":' + '['.repeat(depth) + ']'.repeat(depth) + '}';
 }
-const callWithText = (command, text) => ShellBridge.call(
-    command, new TextEncoder().encode(text), {headers: {'content-type': 'application/json;'}});
+const callWithText = (command, text) => new Promise((resolve, reject) => {
+  const ok = ShellBridge.registerCallback(resolve, true);
+  const error = ShellBridge.registerCallback(reject, true);
+  ShellChannel.postMessage('{"cmd":' + JSON.stringify(command) + ',"callback":' + ok +
+                           ',"error":' + error + ',"payload":' + text + '}');
+});
 function nested(levels) {
   let value = [];
   for (let i = 1; i < levels; i++) value = [value];

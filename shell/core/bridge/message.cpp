@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "json_depth.h"
+#include "operation.h"
 #include "percent_encoding.h"
 #include "plain_channel_message.h"
 #include "url.h"
@@ -13,7 +15,7 @@ namespace tallowick::shell::bridge {
 namespace {
 
 std::unexpected<DecodeError> malformed(std::string message) {
-    return std::unexpected(DecodeError{std::move(message)});
+    return std::unexpected(DecodeError{std::move(message), false, std::nullopt});
 }
 
 // JSON has no place for a raw NUL, and the parser would take it for the end of the text.
@@ -123,6 +125,73 @@ std::optional<std::string_view> plain_call_path(std::string_view uri) {
     return rest;
 }
 
+// The refusal of a call whose arguments (the members of its payload) nest deeper than
+// kMaxJsonDepth; `argument` is the member that does, "" when the payload is no object.
+DecodeError too_deep(std::string_view command, std::string_view argument) {
+    std::string_view name = command;
+    if (name.starts_with("plugin:")) name.remove_prefix(7);
+    const std::size_t bar = name.find('|');
+    if (!command.starts_with("plugin:") || bar == std::string_view::npos) {
+        return DecodeError{"the call's payload is " + nested_too_deep_text(), true, std::nullopt};
+    }
+    return DecodeError{too_deep_text(name.substr(0, bar), name.substr(bar + 1), argument), true,
+                       std::nullopt};
+}
+
+// Reads only a channel message's own members that are not arrays or objects (its command
+// and callback identifiers), skipping the rest without building it, at any depth.
+class TopLevelSkimmer {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(number_integer_t) { return true; }
+    bool number_unsigned(number_unsigned_t n) {
+        if (depth_ == 1 && n <= 0xFFFFFFFFu) {
+            if (member_ == "error") error = static_cast<std::uint32_t>(n);
+        }
+        return true;
+    }
+    bool number_float(number_float_t, const string_t&) { return true; }
+    bool string(string_t& text) {
+        if (depth_ == 1 && member_ == "cmd") command = std::move(text);
+        return true;
+    }
+    bool binary(binary_t&) { return true; }
+    bool start_object(std::size_t) { return open(); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& name) {
+        if (depth_ == 1) member_ = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+    std::string command;
+    std::optional<std::uint32_t> error;
+
+private:
+    bool open() {
+        if (depth_ == 1) member_.clear();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+    std::string member_;
+};
+
 }  // namespace
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
@@ -176,10 +245,16 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
         if (request.body.find('\0') != std::string_view::npos) {
             return malformed("the call's JSON payload holds a NUL byte");
         }
-        message.payload = Json::parse(request.body, nullptr, false);
-        if (std::get<Json>(message.payload).is_discarded()) {
+        // The payload is one level; its arguments may nest kMaxJsonDepth more.
+        auto parsed = parse_json_within_depth(request.body, kMaxJsonDepth + 1);
+        if (!parsed) {
+            if (parsed.error().kind == JsonTextError::Kind::too_deep) {
+                const auto& keys = parsed.error().keys;
+                return std::unexpected(too_deep(message.command, keys.empty() ? "" : keys[0]));
+            }
             return malformed("the call's JSON payload does not parse");
         }
+        message.payload = std::move(*parsed);
     } else {
         message.payload = Bytes(request.body.begin(), request.body.end());
     }
@@ -220,8 +295,21 @@ std::expected<BridgeMessage, DecodeError> decode_channel_message(std::string_vie
 
 std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return holds_nul();
-    const Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return malformed("the bridge message is not JSON");
+    // The message and its payload are two levels; the arguments may nest kMaxJsonDepth more.
+    auto within = parse_json_within_depth(text, kMaxJsonDepth + 2, 2);
+    if (!within && within.error().kind == JsonTextError::Kind::too_deep) {
+        const auto& keys = within.error().keys;
+        const bool in_payload = !keys.empty() && keys[0] == "payload";
+        TopLevelSkimmer skimmer;
+        if (!in_payload || !Json::sax_parse(text, &skimmer) || skimmer.command.empty()) {
+            return malformed("the bridge message is " + nested_too_deep_text());
+        }
+        DecodeError refusal = too_deep(skimmer.command, keys.size() > 1 ? keys[1] : "");
+        refusal.error_callback = skimmer.error;
+        return std::unexpected(std::move(refusal));
+    }
+    if (!within) return malformed("the bridge message is not JSON");
+    Json parsed = std::move(*within);
     if (!parsed.is_object()) return malformed("the bridge message is not a JSON object");
 
     BridgeMessage message;
@@ -250,7 +338,7 @@ std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(std::st
         if (!bytes) return std::unexpected(bytes.error());
         message.payload = std::move(*bytes);
     } else {
-        message.payload = payload != parsed.end() ? *payload : Json::object();
+        message.payload = payload != parsed.end() ? std::move(*payload) : Json::object();
     }
     return message;
 }

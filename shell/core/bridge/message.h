@@ -42,6 +42,11 @@ struct BridgeMessage {
 
 struct DecodeError {
     std::string message;
+    // Set for a call whose arguments nest too deep: `message` is the refusal for the caller
+    // as it stands, to go to its error callback (`error_callback` on the message channel,
+    // where the callback is only known from the text).
+    bool refusal = false;
+    std::optional<std::uint32_t> error_callback;
 };
 
 // The longest message either channel reads: a call's body on the call scheme, a message's

@@ -86,7 +86,9 @@ void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const 
     }
     auto message = decode_scheme_request(request);
     if (!message) {
-        responder.answer(Reply::failure("malformed bridge call: " + message.error().message));
+        const DecodeError& error = message.error();
+        responder.answer(Reply::failure(error.refusal ? error.message
+                                                      : "malformed bridge call: " + error.message));
         return;
     }
     bridge_.handle(*message, caller, document_origin, std::move(responder));
@@ -105,7 +107,13 @@ void PageEnvironment::handle_channel_message(std::string_view text, const Caller
     }
     auto message = decode_channel_message(envelope->message);
     if (!message) {
-        run_in_page(console_error_script("malformed bridge message: " + message.error().message));
+        const DecodeError& error = message.error();
+        if (error.refusal && error.error_callback) {
+            run_in_page(channel_reply_script(*error.error_callback, *error.error_callback,
+                                             Reply::failure(error.message)));
+        } else {
+            run_in_page(console_error_script("malformed bridge message: " + error.message));
+        }
         return;
     }
     message->launch_key = envelope->launch_key;

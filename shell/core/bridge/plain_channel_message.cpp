@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "json_depth.h"
+
 namespace tallowick::shell::bridge {
 namespace {
 
@@ -141,6 +143,9 @@ private:
     }
 
     bool open(Json container) {
+        // Past the arguments' bound (the message and its payload are two levels): the full
+        // reading refuses such a message without building its deep part.
+        if (depth_ >= static_cast<int>(kMaxJsonDepth) + 2) return false;
         if (depth_ == 0) {
             if (!container.is_object()) return false;
             depth_ = 1;
