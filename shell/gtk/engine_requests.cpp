@@ -24,19 +24,6 @@ gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
     return TRUE;
 }
 
-// --- The content process ---
-// When the web content process ends (crash, memory limit), the view is left as the engine
-// leaves it: nothing reloads it. WebKitGTK's web view has no default handler for this
-// signal (it reloads nothing by itself); this handler only logs the end, so that the
-// choice is written down in one place.
-void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                               gpointer) noexcept {
-    g_warning("the web content process ended (%s); the page is not reloaded",
-              reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
-              : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded"
-                                                                   : "ended by the program");
-}
-
 GtkWindow* window_of(WebKitWebView* web_view) {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
     return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
@@ -149,8 +136,6 @@ gboolean run_file_chooser_cb(WebKitWebView* web_view, WebKitFileChooserRequest* 
 
 void connect_engine_requests(WebKitWebView* web_view) {
     g_signal_connect(web_view, "script-dialog", G_CALLBACK(script_dialog_cb), nullptr);
-    g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
-                     nullptr);
     g_signal_connect(web_view, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
     g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(run_file_chooser_cb), nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the web engine asks of the shell while a page runs: script dialogs, camera and
-// microphone permission, files for an <input type=file>, and the end of the content
-// process.
+// microphone permission, and files for an <input type=file>. The end of the content
+// process is page_stops.h's.
 
 #include <webkit/webkit.h>
 

@@ -109,6 +109,10 @@ gboolean test_network_back_cb(gpointer web_view) noexcept {
 
 }  // namespace
 
+void local_page_requested(WebKitWebView* web_view) {
+    state_of(web_view).recovery.error_page_requested();
+}
+
 void connect_load_failures(WebKitWebView* web_view) {
     auto* state = new LoadFailures;
     g_object_set_data_full(G_OBJECT(web_view), kStateKey, state,

@@ -10,4 +10,8 @@ namespace tallowick::shell::gtk {
 
 void connect_load_failures(WebKitWebView* web_view);
 
+// Another local page (not the site's) is about to be loaded into `web_view`: its commit
+// does not count as the trading site's first document.
+void local_page_requested(WebKitWebView* web_view);
+
 }  // namespace tallowick::shell::gtk

@@ -12,6 +12,7 @@
 #include "load_failures.h"
 #include "navigation.h"
 #include "new_web_view.h"
+#include "page_stops.h"
 #include "preferred_languages.h"
 #include "side_buttons.h"
 #include "web_view_settings.h"
@@ -57,6 +58,7 @@ GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
     apply_web_view_settings(web_view);
     connect_engine_requests(web_view);
     connect_load_failures(web_view);
+    connect_page_stops(web_view, std::string(config.front_end_address.href()));
     connect_side_buttons(web_view);
     connect_drop_target(native, web_view, options.label);
 

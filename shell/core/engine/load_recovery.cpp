@@ -1,5 +1,7 @@
 #include "load_recovery.h"
 
+#include <algorithm>
+
 #include "LoadErrorPageHtml.h"
 
 namespace tallowick::shell::engine {
@@ -58,11 +60,11 @@ std::string escape_html(std::string_view text) {
     return out;
 }
 
-std::string load_error_page_html(std::string_view address, std::string_view reason) {
+std::string fill_html_template(
+    std::string_view page, std::initializer_list<std::pair<std::string_view, std::string>> values) {
     // One pass over the template, so that a value never brings in a placeholder of its own.
-    const std::string_view page = LoadErrorPageHtml;
     std::string out;
-    out.reserve(page.size() + address.size() + reason.size());
+    out.reserve(page.size());
     std::size_t at = 0;
     while (at < page.size()) {
         const std::size_t open = page.find("{{", at);
@@ -73,16 +75,21 @@ std::string load_error_page_html(std::string_view address, std::string_view reas
         }
         out += page.substr(at, open - at);
         const std::string_view name = page.substr(open + 2, close - open - 2);
-        if (name == "address") {
-            out += escape_html(address);
-        } else if (name == "reason") {
-            out += escape_html(reason);
+        const auto* value =
+            std::ranges::find(values, name, &std::pair<std::string_view, std::string>::first);
+        if (value != values.end()) {
+            out += value->second;
         } else {
             out += page.substr(open, close + 2 - open);  // not a placeholder: kept
         }
         at = close + 2;
     }
     return out;
+}
+
+std::string load_error_page_html(std::string_view address, std::string_view reason) {
+    return fill_html_template(LoadErrorPageHtml,
+                              {{"address", escape_html(address)}, {"reason", escape_html(reason)}});
 }
 
 }  // namespace tallowick::shell::engine

@@ -6,8 +6,10 @@
 // reports that the network is back.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tallowick::shell::engine {
 
@@ -59,6 +61,11 @@ private:
 // what failed, and a "Try again" link loads `address` again (a plain link: the page runs
 // no script and the bridge answers nothing there). Both texts are escaped for HTML.
 [[nodiscard]] std::string load_error_page_html(std::string_view address, std::string_view reason);
+
+// `page` with each "{{name}}" of `values` replaced by its value, as given (escape it
+// first); other "{{...}}" stay as they are, and no value is read for placeholders.
+[[nodiscard]] std::string fill_html_template(
+    std::string_view page, std::initializer_list<std::pair<std::string_view, std::string>> values);
 
 // Escapes `text` for HTML text and quoted attribute values.
 [[nodiscard]] std::string escape_html(std::string_view text);
