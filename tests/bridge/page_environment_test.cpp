@@ -421,10 +421,9 @@ TEST_F(PageEnvironmentTest, DeepPayloadsAreRefusedAndNeverReportedAsDelivered) {
     // The message channel refuses in the same words.
     ASSERT_EQ(status_of(scheme_call("plugin:event|listen", R"({"event":"e","handler":5})")), "ok");
     host_.scripts.clear();
-    const auto run = channel_call(R"({"cmd":"plugin:event|emit","callback":1,"error":2,)"
-                                  R"("payload":{"event":"e","payload":)" +
-                                  nested(1000) + R"(},"key":")" + std::string(kKey) +
-                                  R"(","origin":"https://trade.example"})");
+    const auto run = channel_call(enveloped(R"({"cmd":"plugin:event|emit","callback":1,"error":2,)"
+                                            R"("payload":{"event":"e","payload":)" +
+                                            nested(1000) + "}}"));
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0], "window.ShellBridge.runCallback(2, " + Json(too_deep).dump() + ");");
     EXPECT_TRUE(host_.scripts.empty());

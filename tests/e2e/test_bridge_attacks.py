@@ -323,8 +323,8 @@ class RefusedTexts(unittest.TestCase):
                 self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
-# document.open() erases every listener of the document, the shell's own world's among them:
-# the page's calls then fail with a clear error instead of waiting for good.
+# document.open() erases the listeners of the page's world on the document: the transport
+# listens for its answers again with every call, so calls keep working.
 REOPENED_PAGE = html("""
 window.addEventListener('load', () => setTimeout(async () => {
   const before = await ShellBridge.call('plugin:app|name');
@@ -339,12 +339,11 @@ window.addEventListener('load', () => setTimeout(async () => {
 
 
 class ReopenedDocument(unittest.TestCase):
-    def test_calls_after_document_open_fail_clearly(self):
+    def test_calls_keep_working_after_document_open(self):
         with App(pages={"/": REOPENED_PAGE}) as app:
             r = app.wait_report("reopened")
             self.assertEqual(r["before"], "Tallowick")
-            self.assertEqual(r["after"], "refused the shell's side of this page is gone "
-                                         "(document.open() removed it): reload the page")
+            self.assertEqual(r["after"], "answered Tallowick")
 
 
 if __name__ == "__main__":

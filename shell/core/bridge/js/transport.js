@@ -145,24 +145,32 @@
   // Calls on their way over the call scheme, by success callback: what is needed to send
   // one again over the message channel if the call scheme fails.
   const pending = { __proto__: null };
-  listen("tallowick-shell-answer", (event) => {
+  function takeAnswer(event) {
     const answer = call(detailOf, event);
     if (!isArray(answer) || !(answer[0] in pending)) return;
     delete pending[answer[0]];
     bridge.runCallback(answer[1], answer[2]);
-  });
-  listen("tallowick-shell-call-failed", (event) => {
+  }
+  function takeFailure(event) {
     const failure = call(detailOf, event);
     if (!isArray(failure) || !(failure[0] in pending)) return;
     const sent = pending[failure[0]];
     delete pending[failure[0]];
     fallBack(failure[1], sent.message, sent.encoded);
-  });
+  }
+  // Listened for again with every call (which adds nothing while they are still there):
+  // document.open() erases the document's listeners.
+  function listenForAnswers() {
+    listen("tallowick-shell-answer", takeAnswer);
+    listen("tallowick-shell-call-failed", takeFailure);
+  }
+  listenForAnswers();
 
   function sendOverCallScheme(message, encoded) {
     const headers = [];
     const extra = message.options && message.options.headers;
     if (extra) for (const name of keys(extra)) headers[headers.length] = [name, String(extra[name])];
+    listenForAnswers();
     pending[message.callback] = { __proto__: null, message, encoded };
     const taken = !dispatchEvent(new ShellEvent("tallowick-shell-request", {
       __proto__: null,
