@@ -10,18 +10,17 @@
 
 namespace tallowick::shell {
 
-namespace port {
-struct NativeApp;  // the port's application object
-}
+class Port;
 
 class App {
 public:
-    App(const ProductConfig& config, port::NativeApp& native) : config_(config), native_(native) {}
+    App(const ProductConfig& config, Port& port) : config_(config), port_(port) {}
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     [[nodiscard]] const ProductConfig& config() const { return config_; }
-    [[nodiscard]] port::NativeApp& native() { return native_; }
+    // The platform port the application runs on.
+    [[nodiscard]] Port& port() { return port_; }
     // Every menu bar the application has shown, and the one it shows now.
     [[nodiscard]] MenuRegistry& menus() { return menus_; }
 
@@ -32,7 +31,7 @@ public:
 
 private:
     const ProductConfig& config_;
-    port::NativeApp& native_;
+    Port& port_;
     std::set<std::string, std::less<>> window_labels_;
     MenuRegistry menus_;
 };

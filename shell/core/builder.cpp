@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "port.h"
+#include "app.h"
 
 namespace tallowick::shell {
 
@@ -14,11 +14,12 @@ Builder& Builder::setup(SetupHook hook) {
     return *this;
 }
 
-ShellError Builder::run(ProductConfig&& config) && {
+ShellError Builder::run(Port& port, ProductConfig&& config) && {
     // Kept until the process ends: exit() below does not unwind this frame.
     const ProductConfig owned = std::move(config);
     Launch launch(std::move(setup_));
-    auto status = port::run_event_loop_impl(owned, launch);
+    App app(owned, port);
+    auto status = port.run_event_loop(app, launch);
     if (!status) return std::move(status.error());
     std::exit(*status);
 }

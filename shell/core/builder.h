@@ -3,6 +3,7 @@
 // thread to the event loop.
 
 #include "launch.h"
+#include "port.h"
 #include "product_config.h"
 #include "shell_error.h"
 
@@ -17,10 +18,11 @@ public:
     Builder& setup(SetupHook hook);
 
     // Builds the application (application object, event loop, menu bar) for `config`,
-    // which the shell then owns, and serves the event loop on the calling thread, which
-    // must be the process's main thread. When the loop ends the process exits with its
-    // status; so this returns only when building fails, with the reason.
-    [[nodiscard]] ShellError run(ProductConfig&& config) &&;
+    // which the shell then owns, on `port`, and serves the event loop on the calling
+    // thread, which must be the process's main thread. When the loop ends the process
+    // exits with its status; so this returns only when building fails, with the reason.
+    // `port` must outlive the process's run (it is never destroyed before the exit).
+    [[nodiscard]] ShellError run(Port& port, ProductConfig&& config) &&;
 
 private:
     SetupHook setup_;

@@ -62,7 +62,7 @@ std::expected<WindowHandles, ShellError> WindowBuilder::build() {
             ShellError{"a window labelled '" + options_.label + "' already exists"});
     }
     std::string label = options_.label;
-    if (auto created = port::create_window_impl(app_, std::move(options_)); !created) {
+    if (auto created = app_.port().create_window(app_, std::move(options_)); !created) {
         return std::unexpected(std::move(created.error()));
     }
     static_cast<void>(app_.add_window_label(label));

@@ -1,27 +1,34 @@
 // The application object and its event loop (GtkApplication).
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "app.h"
 #include "app_icon.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "gtk_port.h"
 #include "menu_bar.h"
-#include "native_app.h"
-#include "port.h"
+#include "platform_port.h"
 #include "system_quit.h"
 
-namespace tallowick::shell::port {
+namespace tallowick::shell::gtk {
 namespace {
 
 struct EventLoop {
-    const ProductConfig& config;
+    App& app;
     Launch& launch;
-    NativeApp native;
-    std::optional<App> app;
     std::optional<ShellError> startup_error;
+};
+
+// Ends the run's state (the page environment, the website data store) when the loop has
+// ended, after the application object; its members go in reverse order, as declared.
+struct StateReset {
+    PortState& state;
+    ~StateReset() { const PortState ended = std::exchange(state, PortState{}); }
 };
 
 // Runs in the primary instance only, while it registers, before the first activation.
@@ -30,7 +37,7 @@ void startup_cb(GApplication* application, gpointer data) noexcept {
     auto& loop = *static_cast<EventLoop*>(data);
     guard_system_callback("startup", [&] {
         auto installed =
-            gtk::install_menu_bar(GTK_APPLICATION(application), loop.config, loop.app->menus());
+            install_menu_bar(GTK_APPLICATION(application), loop.app.config(), loop.app.menus());
         if (!installed) {
             loop.startup_error = ShellError{"the application menu could not be installed: " +
                                             installed.error().message};
@@ -52,7 +59,7 @@ void present_application_window(GtkApplication* application) {
 void activate_cb(GApplication* application, gpointer data) noexcept {
     auto& loop = *static_cast<EventLoop*>(data);
     guard_system_callback("activate", [&] {
-        if (loop.launch.activate(*loop.app) == Activation::reopened) {
+        if (loop.launch.activate(loop.app) == Activation::reopened) {
             present_application_window(GTK_APPLICATION(application));
         }
     });
@@ -60,7 +67,8 @@ void activate_cb(GApplication* application, gpointer data) noexcept {
 
 }  // namespace
 
-std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, Launch& launch) {
+std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch) {
+    const ProductConfig& config = app.config();
     if (!g_application_id_is_valid(config.identifier.c_str())) {
         return std::unexpected(
             ShellError{"\"" + config.identifier + "\" is not a valid application identifier"});
@@ -69,24 +77,24 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
-    gtk::install_application_icon(config.identifier);
+    install_application_icon(config.identifier);
 
-    // Declared first so that it outlives the application and its windows' handlers.
-    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
-    gtk::GObjectPtr<GtkApplication> application(
+    // Declared first so that they outlive the application and its windows' handlers.
+    EventLoop loop{app, launch, std::nullopt};
+    const StateReset reset{state_};
+    GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    loop.native.application = application.get();
-    loop.app.emplace(config, loop.native);
-    loop.native.menus = &loop.app->menus();
+    state_.application = application.get();
+    state_.menus = &app.menus();
     g_signal_connect(application.get(), "startup", G_CALLBACK(startup_cb), &loop);
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &loop);
     // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.
-    const gtk::SystemQuit system_quit(G_APPLICATION(application.get()));
+    const SystemQuit system_quit(G_APPLICATION(application.get()));
 
     // With a session bus, registering finds out whether this instance is the primary
     // one; a second instance forwards its activation to the first and ends.
-    gtk::GErrorPtr error;
-    if (!g_application_register(G_APPLICATION(application.get()), nullptr, gtk::GErrorOut(error))) {
+    GErrorPtr error;
+    if (!g_application_register(G_APPLICATION(application.get()), nullptr, GErrorOut(error))) {
         return std::unexpected(
             ShellError{std::string("the application cannot be registered: ") + error->message});
     }
@@ -95,4 +103,10 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }
 
-}  // namespace tallowick::shell::port
+}  // namespace tallowick::shell::gtk
+
+namespace tallowick::shell {
+
+std::unique_ptr<Port> make_platform_port() { return std::make_unique<gtk::GtkPort>(); }
+
+}  // namespace tallowick::shell

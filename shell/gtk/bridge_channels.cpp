@@ -14,13 +14,13 @@ namespace tallowick::shell::gtk {
 namespace {
 
 struct SchemeContext {
-    port::NativeApp* native;
+    PortState* native;
     const ProductConfig* config;
 };
 
 // What a web view's callbacks need to know about it.
 struct WebViewRecord {
-    port::NativeApp* native;
+    PortState* native;
     const ProductConfig* config;
     bridge::Caller caller;
 };
@@ -33,7 +33,7 @@ const WebViewRecord* record_of(WebKitWebView* web_view) {
         g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
 }
 
-std::string document_origin(const port::NativeApp& native, std::string_view label) {
+std::string document_origin(const PortState& native, std::string_view label) {
     const auto found = native.document_origins.find(label);
     return found != native.document_origins.end() ? found->second : std::string();
 }
@@ -146,7 +146,7 @@ void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept
 void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
     guard_system_callback("script message", [&] {
-        port::NativeApp& native = *record.native;
+        PortState& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post
         // here (the handler is registered for it alone), and it posts only text.
         std::string_view text;
@@ -190,7 +190,7 @@ void web_view_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 
 }  // namespace
 
-void register_shell_schemes(port::NativeApp& native, const ProductConfig& config,
+void register_shell_schemes(PortState& native, const ProductConfig& config,
                             WebKitWebContext* context) {
     if (native.shell_schemes_registered) return;
     native.shell_schemes_registered = true;
@@ -214,7 +214,7 @@ void register_shell_schemes(port::NativeApp& native, const ProductConfig& config
     }
 }
 
-void connect_page_environment(port::NativeApp& native, const ProductConfig& config,
+void connect_page_environment(PortState& native, const ProductConfig& config,
                               WebKitWebView* web_view, WebKitUserContentManager* content,
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);

@@ -14,7 +14,7 @@ namespace {
 // One drag at a time. The dragged files' paths are read while the drag is still over the
 // view; events wait for them so that the page sees entered, over..., dropped in order.
 struct DropState {
-    port::NativeApp* native = nullptr;
+    PortState* native = nullptr;
     std::string window_label;
     GtkWidget* view = nullptr;
 
@@ -143,8 +143,7 @@ gboolean drop_cb(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointe
 
 }  // namespace
 
-void connect_drop_target(port::NativeApp& native, WebKitWebView* web_view,
-                         std::string window_label) {
+void connect_drop_target(PortState& native, WebKitWebView* web_view, std::string window_label) {
     // Any format and any action: the controller runs before the engine's own drop target
     // (capture phase) and accepts every drag, so the engine's never sees one.
     GtkDropTargetAsync* target = gtk_drop_target_async_new(

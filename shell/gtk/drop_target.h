@@ -8,11 +8,10 @@
 
 #include <string>
 
-#include "native_app.h"
+#include "port_state.h"
 
 namespace tallowick::shell::gtk {
 
-void connect_drop_target(port::NativeApp& native, WebKitWebView* web_view,
-                         std::string window_label);
+void connect_drop_target(PortState& native, WebKitWebView* web_view, std::string window_label);
 
 }  // namespace tallowick::shell::gtk

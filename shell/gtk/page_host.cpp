@@ -17,7 +17,7 @@ namespace {
 
 class PageHost final : public bridge::Host {
 public:
-    explicit PageHost(port::NativeApp& native)
+    explicit PageHost(PortState& native)
         : native_(native), app_menu_(native.application, page_menu_activation(native)) {}
 
     void evaluate_script(std::string_view webview_label, std::string script) override {
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    port::NativeApp& native_;
+    PortState& native_;
     GtkAppMenuHost app_menu_;
 };
 
@@ -120,7 +120,7 @@ bridge::Directories user_directories() {
 
 }  // namespace
 
-bridge::PageEnvironment& page_environment(port::NativeApp& native, const ProductConfig& config) {
+bridge::PageEnvironment& page_environment(PortState& native, const ProductConfig& config) {
     if (!native.page_environment) {
         auto launch_key = bridge::make_launch_key();
         if (!launch_key) fatal(launch_key.error());

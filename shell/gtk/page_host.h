@@ -2,13 +2,13 @@
 // The port's side of the page environment: what the core's bridge asks of GTK and
 // WebKit, and the environment itself, made once per process.
 
-#include "native_app.h"
+#include "port_state.h"
 #include "product_config.h"
 
 namespace tallowick::shell::gtk {
 
 // The process's page environment; made on the first call.
-[[nodiscard]] bridge::PageEnvironment& page_environment(port::NativeApp& native,
+[[nodiscard]] bridge::PageEnvironment& page_environment(PortState& native,
                                                         const ProductConfig& config);
 
 }  // namespace tallowick::shell::gtk

@@ -61,14 +61,14 @@ graphene_point_t pointer_in(GtkWindow* window) {
 
 }  // namespace
 
-CustomItemActivated page_menu_activation(port::NativeApp& native) {
+CustomItemActivated page_menu_activation(PortState& native) {
     return [&native](std::uint64_t key) {
         if (native.page_environment) native.page_environment->menus().activate(key);
     };
 }
 
-std::expected<void, std::string> popup_page_menu(port::NativeApp& native,
-                                                 std::string_view window_label, const MenuBar& menu,
+std::expected<void, std::string> popup_page_menu(PortState& native, std::string_view window_label,
+                                                 const MenuBar& menu,
                                                  std::optional<bridge::Point> position,
                                                  const MenuBar* application_menu) {
     const auto found = native.windows.find(window_label);

@@ -9,12 +9,12 @@
 
 #include "gmenu_from_model.h"
 #include "menu_model.h"
-#include "native_app.h"
+#include "port_state.h"
 
 namespace tallowick::shell::gtk {
 
 // Reports a custom item chosen in a page's menu to the page environment's menus.
-[[nodiscard]] CustomItemActivated page_menu_activation(port::NativeApp& native);
+[[nodiscard]] CustomItemActivated page_menu_activation(PortState& native);
 
 // Opens `menu`'s entries as a pop-up menu in the window `window_label`, pointing at
 // `position` (physical pixels from the window's top-left corner), or at the pointer (inside
@@ -22,7 +22,7 @@ namespace tallowick::shell::gtk {
 // menu bar shown now, if any) work from it. A pop-up menu the shell opened before in that
 // window closes first.
 [[nodiscard]] std::expected<void, std::string> popup_page_menu(
-    port::NativeApp& native, std::string_view window_label, const MenuBar& menu,
+    PortState& native, std::string_view window_label, const MenuBar& menu,
     std::optional<bridge::Point> position, const MenuBar* application_menu);
 
 }  // namespace tallowick::shell::gtk

@@ -4,7 +4,7 @@
 // with the desktop's org.kde.StatusNotifierWatcher. What the item shows and its menu are
 // the core's (bridge/tray_icon.h); this file only speaks D-Bus.
 
-#include "native_app.h"
+#include "port_state.h"
 
 namespace tallowick::shell::gtk {
 

@@ -34,7 +34,7 @@ void add_initialization_scripts(WebKitUserContentManager* content,
 
 }  // namespace
 
-GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
+GtkWidget* create_web_view(PortState& native, const ProductConfig& config,
                            WebKitNetworkSession* session, WindowOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "port_state.h"
 #include "window_builder.h"
 
 namespace tallowick::shell::gtk {
@@ -11,7 +12,7 @@ namespace tallowick::shell::gtk {
 // hook and the user's languages) in `session` (the application's persistent website data
 // store, website_data.h) and starts loading the start address. Returns a floating widget,
 // ready to be put into a window.
-[[nodiscard]] GtkWidget* create_web_view(port::NativeApp& native, const ProductConfig& config,
+[[nodiscard]] GtkWidget* create_web_view(PortState& native, const ProductConfig& config,
                                          WebKitNetworkSession* session, WindowOptions& options);
 
 }  // namespace tallowick::shell::gtk

@@ -32,7 +32,7 @@ void report_problems(const PrivateDirectory& made) {
 }  // namespace
 
 std::expected<WebKitNetworkSession*, ShellError> application_network_session(
-    port::NativeApp& native, const ProductConfig& config) {
+    PortState& native, const ProductConfig& config) {
     if (native.network_session) return native.network_session.get();
 
     // The directories first: the engine's processes write into them with their own umask.

@@ -4,7 +4,7 @@
 
 #include <expected>
 
-#include "native_app.h"
+#include "port_state.h"
 #include "product_config.h"
 #include "shell_error.h"
 
@@ -16,6 +16,6 @@ namespace tallowick::shell::gtk {
 // directories are made private (shell/core/private_storage.h) before the session exists;
 // without that there is no session. Made on the first call; every web view shares it.
 [[nodiscard]] std::expected<WebKitNetworkSession*, ShellError> application_network_session(
-    port::NativeApp& native, const ProductConfig& config);
+    PortState& native, const ProductConfig& config);
 
 }  // namespace tallowick::shell::gtk

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "app.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
-#include "native_app.h"
-#include "port.h"
+#include "gtk_port.h"
 #include "web_view.h"
 #include "web_view_settings.h"
 #include "website_data.h"
 #include "window_events.h"
 
-namespace tallowick::shell::port {
+namespace tallowick::shell::gtk {
 namespace {
 
 // The separator below the title bar is drawn as the header bar's border and shadow; a
@@ -23,9 +23,9 @@ constexpr char kTitleBarCss[] =
     "headerbar.no-separator { box-shadow: none; border: none; }\n"
     "headerbar.transparent { background: transparent; }\n";
 
-void install_title_bar_styles(NativeApp& native) {
+void install_title_bar_styles(PortState& native) {
     if (native.title_bar_styles_installed) return;
-    gtk::GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), kTitleBarCss, -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(),
                                                GTK_STYLE_PROVIDER(provider.get()),
@@ -76,7 +76,7 @@ void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
 bool is_open(GtkWindow* window) {
     GListModel* windows = gtk_window_get_toplevels();
     for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
-        gtk::GObjectPtr<GObject> open(static_cast<GObject*>(g_list_model_get_item(windows, i)));
+        GObjectPtr<GObject> open(static_cast<GObject*>(g_list_model_get_item(windows, i)));
         if (open.get() == G_OBJECT(window)) return true;
     }
     return false;
@@ -107,10 +107,10 @@ void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 
 }  // namespace
 
-std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options) {
-    NativeApp& native = app.native();
+std::expected<void, ShellError> GtkPort::create_window(App& app, WindowOptions&& options) {
+    PortState& native = state_;
     // The website data store first: without private storage for it there is no window.
-    auto session = gtk::application_network_session(native, app.config());
+    auto session = application_network_session(native, app.config());
     if (!session) return std::unexpected(std::move(session.error()));
     install_title_bar_styles(native);
 
@@ -119,9 +119,9 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_resizable(window, options.resizable);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
-    gtk::refuse_toolkit_inspector(window);
+    refuse_toolkit_inspector(window);
 
-    GtkWidget* web_view = gtk::create_web_view(native, app.config(), *session, options);
+    GtkWidget* web_view = create_web_view(native, app.config(), *session, options);
     GtkWidget* content =
         attach_title_bar(window, create_title_bar(options.title_bar), web_view, options.title_bar);
     gtk_window_set_child(window, content);
@@ -130,9 +130,9 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
                                 static_cast<int>(options.inner_size.height));
     g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
 
-    gtk::connect_window_events(native, window, options.label);
-    gtk::connect_with_owned_data(window, "destroy", &window_destroyed_cb,
-                                 std::make_unique<WindowRecord>(&app, options.label));
+    connect_window_events(native, window, options.label);
+    connect_with_owned_data(window, "destroy", &window_destroyed_cb,
+                            std::make_unique<WindowRecord>(&app, options.label));
 
     // Keyboard input goes to the page from the start.
     if (options.focused) gtk_window_set_focus(window, web_view);
@@ -140,4 +140,4 @@ std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& opt
     return {};
 }
 
-}  // namespace tallowick::shell::port
+}  // namespace tallowick::shell::gtk

@@ -12,7 +12,7 @@ namespace tallowick::shell::gtk {
 namespace {
 
 struct WindowEvents {
-    port::NativeApp* native;
+    PortState* native;
     GtkWindow* window;
     std::string label;
     int width = -1;  // the last size reported, in physical pixels
@@ -119,7 +119,7 @@ void theme_cb(GObject*, GParamSpec*, gpointer window) noexcept {
 
 }  // namespace
 
-void connect_window_events(port::NativeApp& native, GtkWindow* window, std::string label) {
+void connect_window_events(PortState& native, GtkWindow* window, std::string label) {
     native.windows.insert_or_assign(label, window);
     auto* events = new WindowEvents{&native, window, std::move(label)};
     events->dark = prefers_dark();

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "native_app.h"
+#include "port_state.h"
 
 namespace tallowick::shell::gtk {
 
-void connect_window_events(port::NativeApp& native, GtkWindow* window, std::string label);
+void connect_window_events(PortState& native, GtkWindow* window, std::string label);
 
 }  // namespace tallowick::shell::gtk

@@ -92,7 +92,7 @@ bridge::Monitors screen_monitors() {
     return result;
 }
 
-std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeApp& native,
+std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& native,
                                                              std::string_view window_label) {
     const auto found = native.windows.find(window_label);
     if (found == native.windows.end()) {
@@ -234,7 +234,7 @@ void color_scheme_read_cb(GObject* source, GAsyncResult* result, gpointer data) 
 
 }  // namespace
 
-void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done) {
+void desktop_theme(PortState& native, std::function<void(bridge::Theme)> done) {
     // The application's own session-bus connection: none is opened for this.
     GDBusConnection* bus =
         native.application != nullptr
@@ -251,7 +251,7 @@ void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> d
                            &color_scheme_read_cb, new ThemeDone(std::move(done)));
 }
 
-std::vector<bridge::Host::WebViewPlace> web_view_places(const port::NativeApp& native) {
+std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native) {
     std::vector<bridge::Host::WebViewPlace> places;
     for (const auto& [label, web_view] : native.web_views) {
         std::string window_label;
@@ -264,7 +264,7 @@ std::vector<bridge::Host::WebViewPlace> web_view_places(const port::NativeApp& n
     return places;
 }
 
-std::expected<bridge::Rect, std::string> web_view_bounds(const port::NativeApp& native,
+std::expected<bridge::Rect, std::string> web_view_bounds(const PortState& native,
                                                          std::string_view webview_label) {
     const auto found = native.web_views.find(webview_label);
     if (found == native.web_views.end()) {

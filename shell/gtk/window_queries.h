@@ -5,18 +5,17 @@
 #include <functional>
 #include <string_view>
 
-#include "native_app.h"
+#include "port_state.h"
 
 namespace tallowick::shell::gtk {
 
 [[nodiscard]] bridge::Monitors screen_monitors();
 [[nodiscard]] std::expected<bridge::WindowFacts, std::string> window_facts(
-    const port::NativeApp& native, std::string_view window_label);
+    const PortState& native, std::string_view window_label);
 [[nodiscard]] std::expected<bridge::Point, std::string> pointer_position();
-void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done);
-[[nodiscard]] std::vector<bridge::Host::WebViewPlace> web_view_places(
-    const port::NativeApp& native);
+void desktop_theme(PortState& native, std::function<void(bridge::Theme)> done);
+[[nodiscard]] std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native);
 [[nodiscard]] std::expected<bridge::Rect, std::string> web_view_bounds(
-    const port::NativeApp& native, std::string_view webview_label);
+    const PortState& native, std::string_view webview_label);
 
 }  // namespace tallowick::shell::gtk

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "builder.h"
 #include "fatal.h"
 #include "named_thread.h"
 #include "open_main_window.h"
+#include "platform_port.h"
 #include "product_config.h"
 
 namespace tallowick {
@@ -43,8 +45,10 @@ constexpr std::string_view kConfigurationThreadName = "create-context";
         std::exit(shell::kFatalExitStatus);
     }
 
-    // 5. The shell; it returns only if it cannot be built.
-    shell::ShellError error = std::move(builder).run(std::move(**config));
+    // 5. The shell, on the port this build was made for; it returns only if it cannot
+    // be built. This frame is never left before the process exits, so the port lives on.
+    const std::unique_ptr<shell::Port> port = shell::make_platform_port();
+    shell::ShellError error = std::move(builder).run(*port, std::move(**config));
     shell::fatal("running the application failed: " + error.message);
 }
 

@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "builder.h"
 #include "fatal.h"
 #include "product_config.h"
+#include "recording_port.h"
 #include "window_builder.h"
-
-// In place of a platform port: windows are recorded, not shown.
-namespace tallowick::shell::port {
-struct NativeApp {
-    std::vector<WindowOptions> created;
-};
-std::expected<void, ShellError> create_window_impl(App& app, WindowOptions&& options) {
-    app.native().created.push_back(std::move(options));
-    return {};
-}
-}  // namespace tallowick::shell::port
 
 namespace tallowick::shell {
 namespace {
@@ -28,10 +19,10 @@ using ::testing::internal::GetCapturedStderr;
 
 class LaunchTest : public ::testing::Test {
 protected:
-    LaunchTest() : config_(build_product_config().value()), app_(config_, native_) {}
+    LaunchTest() : config_(build_product_config().value()), app_(config_, port_) {}
 
     ProductConfig config_;
-    port::NativeApp native_;
+    testing::RecordingPort port_;
     App app_;
 };
 
@@ -70,7 +61,7 @@ TEST_F(LaunchTest, HookErrorIsAFatalErrorWithTheSetupMessage) {
 TEST_F(LaunchTest, EmptyHookLaunchesWithoutWindows) {
     Launch launch(nullptr);
     EXPECT_EQ(launch.activate(app_), Activation::launched);
-    EXPECT_TRUE(native_.created.empty());
+    EXPECT_TRUE(port_.created.empty());
 }
 
 // Windows the configuration declares come first, then the hook, whose window may not
@@ -84,7 +75,7 @@ TEST_F(LaunchTest, DeclaredWindowsComeBeforeTheHookAndKeepTheirLabels) {
     std::size_t windows_when_hook_ran = 0;
     std::string hook_error;
     Launch launch([&](App& app) -> std::expected<void, SetupError> {
-        windows_when_hook_ran = native_.created.size();
+        windows_when_hook_ran = port_.created.size();
         auto built =
             WindowBuilder(app, "main", NetworkAddress{url::parse("https://x.com").value()}).build();
         if (!built) hook_error = built.error().message;
@@ -92,8 +83,8 @@ TEST_F(LaunchTest, DeclaredWindowsComeBeforeTheHookAndKeepTheirLabels) {
     });
     EXPECT_EQ(launch.activate(app_), Activation::launched);
     EXPECT_EQ(windows_when_hook_ran, 1u);
-    ASSERT_EQ(native_.created.size(), 1u);
-    const WindowOptions& declared = native_.created.front();
+    ASSERT_EQ(port_.created.size(), 1u);
+    const WindowOptions& declared = port_.created.front();
     EXPECT_EQ(declared.title, "Declared");
     EXPECT_EQ(declared.start_address.url.href(), "https://trade.tallowick.com/");
     EXPECT_EQ(declared.inner_size.width, 640u);
@@ -114,6 +105,51 @@ TEST_F(LaunchTest, DeclaredWindowWithABadAddressIsFatal) {
     EXPECT_NE(GetCapturedStderr().find("\ncannot parse the address of window 'extra': "),
               std::string::npos);
     EXPECT_FALSE(hook_ran);
+}
+
+}  // namespace
+}  // namespace tallowick::shell
+
+namespace tallowick::shell {
+namespace {
+
+// The builder hands the port an application for the configuration and the start-up
+// hook, and returns the port's reason when the application cannot be built.
+TEST(BuilderTest, RunHandsThePortTheApplicationAndReturnsWhyItCouldNotBeBuilt) {
+    testing::RecordingPort port;
+    port.loop_result = std::unexpected(ShellError{"no display"});
+    bool hook_ran = false;
+    Builder builder;
+    builder.setup([&](App&) -> std::expected<void, SetupError> {
+        hook_ran = true;
+        return {};
+    });
+    ProductConfig config = build_product_config().value();
+    const std::string identifier = config.identifier;
+    const ShellError error = std::move(builder).run(port, std::move(config));
+    EXPECT_EQ(error.message, "no display");
+    EXPECT_EQ(port.identifier, identifier);
+    EXPECT_FALSE(hook_ran);
+}
+
+// A window the hook builds goes to the application's port, with what the builder was told.
+TEST(BuilderTest, WindowsGoToTheApplicationsPort) {
+    const ProductConfig config = build_product_config().value();
+    testing::RecordingPort port;
+    App app(config, port);
+    auto built = WindowBuilder(app, "tools", NetworkAddress{url::parse("https://x.com/a").value()})
+                     .title("Tools")
+                     .inner_size({320, 200})
+                     .resizable(false)
+                     .initialization_script("1;")
+                     .build();
+    ASSERT_TRUE(built.has_value()) << built.error().message;
+    EXPECT_EQ(built->window.label, "tools");
+    ASSERT_EQ(port.created.size(), 1u);
+    EXPECT_EQ(port.created[0].title, "Tools");
+    EXPECT_FALSE(port.created[0].resizable);
+    EXPECT_EQ(port.created[0].initialization_scripts, std::vector<std::string>{"1;"});
+    EXPECT_TRUE(app.has_window("tools"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The GTK port's application object, as the core's `port::NativeApp`.
+// What the GTK port keeps while the application runs. Owned by the port object
+// (gtk_port.h) and reached only by the port's own files; the core never sees it.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -12,12 +13,12 @@
 #include "menu_registry.h"
 #include "page_environment.h"
 
-namespace tallowick::shell::port {
+namespace tallowick::shell::gtk {
 
-struct NativeApp {
-    GtkApplication* application = nullptr;  // owned by run_event_loop_impl
+struct PortState {
+    GtkApplication* application = nullptr;  // owned by GtkPort::run_event_loop
     // The persistent website data store, shared by every web view; made with the first.
-    gtk::GObjectPtr<WebKitNetworkSession> network_session;
+    GObjectPtr<WebKitNetworkSession> network_session;
     bool title_bar_styles_installed = false;
     // The core's registry of menus (App::menus), which pages' menu bars go to.
     MenuRegistry* menus = nullptr;
@@ -35,4 +36,4 @@ struct NativeApp {
     bool shell_schemes_registered = false;
 };
 
-}  // namespace tallowick::shell::port
+}  // namespace tallowick::shell::gtk
