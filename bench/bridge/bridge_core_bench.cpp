@@ -18,7 +18,8 @@ constexpr std::string_view kKey = "0123456789abcdefghij";
 class NullHost final : public Host {
 public:
     void evaluate_script(std::string_view, std::string) override {}
-    std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+    std::expected<Sizing, std::string> window_sizing(std::string_view) override { return Sizing{}; }
+    void set_maximized(std::string_view, bool) override {}
 };
 
 struct Environment {

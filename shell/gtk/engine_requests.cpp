@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_policy.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "media_prompt.h"
@@ -12,14 +13,20 @@ namespace tallowick::shell::gtk {
 namespace {
 
 // --- Script dialogs ---
-// alert, confirm, prompt and the before-unload question show nothing: handled without an
-// answer, alert returns at once, confirm returns false and prompt returns null. A page
-// that asks before unloading is left, as if the user had said "Leave": with no question
-// shown, staying would make the link or reload the user asked for silently do nothing.
+// None is shown; the core says what a confirmation gets (engine_policy.h).
 gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) noexcept {
-    if (webkit_script_dialog_get_dialog_type(dialog) ==
-        WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(
+                dialog, engine::answer_script_dialog(engine::ScriptDialog::confirm).confirmed);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(
+                dialog,
+                engine::answer_script_dialog(engine::ScriptDialog::before_unload).confirmed);
+            break;
+        default:
+            break;  // alert returns at once, prompt returns null
     }
     return TRUE;
 }

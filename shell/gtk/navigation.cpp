@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine_policy.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "navigation_decision.h"
@@ -29,14 +30,14 @@ void decide_action(const NavigationHook& hook, WebKitPolicyDecision* decision) {
     }
 }
 
-// No response becomes a download (the engine's default downloads attachments). A
-// main-frame document the engine cannot show (application/octet-stream, for one) is
-// ignored: the page shown stays as it was, with nothing saved and nothing shown as text
-// (load_failures.cpp keeps the engine's error page away). Every other response is used
-// as it is, whatever its type.
+// The core decides (engine_policy.h); the engine's default would download attachments.
 void decide_response(WebKitResponsePolicyDecision* decision) {
-    if (webkit_response_policy_decision_is_main_frame_main_resource(decision) &&
-        !webkit_response_policy_decision_is_mime_type_supported(decision)) {
+    const engine::Response response{
+        .main_frame_document =
+            webkit_response_policy_decision_is_main_frame_main_resource(decision) != FALSE,
+        .engine_can_show =
+            webkit_response_policy_decision_is_mime_type_supported(decision) != FALSE};
+    if (engine::decide_response(response) == engine::ResponseDecision::ignore) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     } else {
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));

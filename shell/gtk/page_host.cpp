@@ -28,22 +28,23 @@ public:
                                             nullptr, nullptr, nullptr);
     }
 
-    std::expected<void, std::string> toggle_maximize(std::string_view window_label) override {
-        const auto found = native_.windows.find(window_label);
-        if (found == native_.windows.end()) {
+    std::expected<Sizing, std::string> window_sizing(std::string_view window_label) override {
+        GtkWindow* window = window_of(window_label);
+        if (window == nullptr) {
             return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
         }
-        GtkWindow* window = found->second;
-        if (!gtk_window_get_resizable(window)) {
-            return std::unexpected("the window \"" + std::string(window_label) +
-                                   "\" cannot be maximised: it is not resizable");
-        }
-        if (gtk_window_is_maximized(window)) {
-            gtk_window_unmaximize(window);
-        } else {
+        return Sizing{.resizable = gtk_window_get_resizable(window) != FALSE,
+                      .maximized = gtk_window_is_maximized(window) != FALSE};
+    }
+
+    void set_maximized(std::string_view window_label, bool maximized) override {
+        GtkWindow* window = window_of(window_label);
+        if (window == nullptr) return;
+        if (maximized) {
             gtk_window_maximize(window);
+        } else {
+            gtk_window_unmaximize(window);
         }
-        return {};
     }
 
     std::vector<std::string> window_labels() override {
@@ -88,6 +89,11 @@ public:
     }
 
 private:
+    GtkWindow* window_of(std::string_view window_label) const {
+        const auto found = native_.windows.find(window_label);
+        return found != native_.windows.end() ? found->second : nullptr;
+    }
+
     PortState& native_;
     GtkAppMenuHost app_menu_;
 };

@@ -1,60 +1,70 @@
-// The web view's settings, in one table: what the shell wants of the engine, and the
-// WebKitGTK 6.0 setting that gives it. What has no counterpart here is listed at the end
-// (and in the README).
+// The web view's settings: the core's table (engine_policy.h), applied through the
+// WebKitGTK 6.0 setting that gives each row.
 #include "web_view_settings.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
+#include "engine_policy.h"
 #include "fatal.h"
 #include "test_certificate_setting.h"
 
 namespace tallowick::shell::gtk {
 namespace {
 
-struct SettingRow {
-    const char* want;      // what the shell wants
-    const char* property;  // the WebKitSettings property that gives it
-    gboolean value;
+// The WebKitSettings property for each of the core's settings (engine_policy.h).
+// Picture-in-picture is an engine feature, and autoplay a website policy
+// (new_website_policies), not properties.
+struct SettingProperty {
+    engine::EngineSetting setting;
+    const char* property;
+};
+constexpr SettingProperty kProperties[] = {
+    {engine::EngineSetting::javascript, "enable-javascript"},
+    {engine::EngineSetting::media_needs_user_gesture, "media-playback-requires-user-gesture"},
+    {engine::EngineSetting::tab_to_links, "enable-tabs-to-links"},
+    {engine::EngineSetting::back_forward_gestures, "enable-back-forward-navigation-gestures"},
+    {engine::EngineSetting::developer_tools, "enable-developer-extras"},
+    {engine::EngineSetting::media_stream, "enable-media-stream"},
+    {engine::EngineSetting::mock_capture_devices, "enable-mock-capture-devices"},
 };
 
-// Row by row:
-constexpr SettingRow kSettings[] = {
-    {"pages run JavaScript", "enable-javascript", TRUE},
-    {"media plays without a user gesture, sound included (with the autoplay website policy, "
-     "new_website_policies)",
-     "media-playback-requires-user-gesture", FALSE},
-    {"Tab moves the focus to links too", "enable-tabs-to-links", TRUE},
-    {"no back/forward swipe gestures", "enable-back-forward-navigation-gestures", FALSE},
-    {"no developer tools: no inspector, no Inspect Element, no Ctrl+Shift+I / F12",
-     "enable-developer-extras", FALSE},
-    {"pages may ask for the camera and microphone (the user is asked: media_permission.cpp)",
-     "enable-media-stream", TRUE},
-#if TALLOWICK_HAS_TEST_CERTIFICATE
-    // Test builds only: fake capture devices, since the test display has none.
-    {"test builds: mock camera and microphone", "enable-mock-capture-devices", TRUE},
-#endif
-};
-// Not set, on purpose: the user agent (the engine's default is kept) and the zoom level
-// (1; the engine binds no zoom keys, and pinch and Ctrl+wheel are stopped below).
+const SettingProperty* property_of(engine::EngineSetting setting) {
+    for (const SettingProperty& entry : kProperties) {
+        if (entry.setting == setting) return &entry;
+    }
+    return nullptr;
+}
 
-// Engine features switched on where this engine offers them: picture-in-picture. A
-// feature this engine lacks is simply not there (WebKitGTK offers no picture-in-picture
-// window today).
-constexpr std::string_view kFeaturesOn[] = {"PictureInPictureAPIEnabled",
-                                            "VideoPresentationModeAPIEnabled"};
+[[nodiscard]] std::span<const engine::EngineSettingRow> settings_table() {
+    return engine::engine_settings(TALLOWICK_HAS_TEST_CERTIFICATE != 0);
+}
+
+[[nodiscard]] bool setting_on(engine::EngineSetting setting) {
+    for (const engine::EngineSettingRow& row : settings_table()) {
+        if (row.setting == setting) return row.on;
+    }
+    return false;
+}
+
+// Picture-in-picture's engine features, where this engine offers them (WebKitGTK offers
+// no picture-in-picture window today).
+constexpr std::string_view kPictureInPictureFeatures[] = {"PictureInPictureAPIEnabled",
+                                                          "VideoPresentationModeAPIEnabled"};
 
 struct FeatureListUnref {
     void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }
 };
 
 void enable_offered_features(WebKitSettings* settings) {
+    if (!setting_on(engine::EngineSetting::picture_in_picture)) return;
     std::unique_ptr<WebKitFeatureList, FeatureListUnref> features(
         webkit_settings_get_all_features());
     for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
         const std::string_view id = webkit_feature_get_identifier(feature);
-        for (const std::string_view wanted : kFeaturesOn) {
+        for (const std::string_view wanted : kPictureInPictureFeatures) {
             if (id == wanted) webkit_settings_set_feature_enabled(settings, feature, TRUE);
         }
     }
@@ -108,14 +118,20 @@ void refuse_toolkit_inspector(GtkWindow* window) {
 }
 
 WebKitWebsitePolicies* new_website_policies() {
-    // The engine's default lets media play without a gesture only when muted.
-    return webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    return webkit_website_policies_new_with_policies(
+        "autoplay",
+        setting_on(engine::EngineSetting::autoplay_with_sound)
+            ? WEBKIT_AUTOPLAY_ALLOW
+            : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+        nullptr);
 }
 
 void apply_web_view_settings(WebKitWebView* web_view) {
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
-    for (const SettingRow& row : kSettings) {
-        g_object_set(settings, row.property, row.value, nullptr);
+    for (const engine::EngineSettingRow& row : settings_table()) {
+        if (const SettingProperty* entry = property_of(row.setting)) {
+            g_object_set(settings, entry->property, row.on ? TRUE : FALSE, nullptr);
+        }
     }
     enable_offered_features(settings);
 

@@ -33,7 +33,8 @@ public:
     void evaluate_script(std::string_view label, std::string script) override {
         scripts.emplace_back(std::string(label), std::move(script));
     }
-    std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+    std::expected<Sizing, std::string> window_sizing(std::string_view) override { return Sizing{}; }
+    void set_maximized(std::string_view, bool) override {}
     std::vector<std::string> window_labels() override { return {"main"}; }
     AppMenuHost* app_menu_host() override { return &app_menu; }
     std::expected<void, std::string> popup_menu(std::string_view window, const MenuBar& menu,
@@ -274,7 +275,10 @@ TEST(MenuGroupWithoutAppMenu, AMenuBarIsRefusedAsUnavailable) {
     class NoAppMenuHost final : public Host {
     public:
         void evaluate_script(std::string_view, std::string) override {}
-        std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+        std::expected<Sizing, std::string> window_sizing(std::string_view) override {
+            return Sizing{};
+        }
+        void set_maximized(std::string_view, bool) override {}
         std::vector<std::string> window_labels() override { return {"main"}; }
     } host;
     ResourceTable resources;

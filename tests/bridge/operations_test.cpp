@@ -20,7 +20,8 @@ namespace {
 class FactsHost final : public Host {
 public:
     void evaluate_script(std::string_view, std::string) override {}
-    std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+    std::expected<Sizing, std::string> window_sizing(std::string_view) override { return Sizing{}; }
+    void set_maximized(std::string_view, bool) override {}
 
     std::vector<std::string> window_labels() override { return {"main"}; }
     Monitors monitors() override {

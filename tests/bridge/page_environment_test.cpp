@@ -24,12 +24,18 @@ public:
     void evaluate_script(std::string_view webview_label, std::string script) override {
         scripts.emplace_back(std::string(webview_label), std::move(script));
     }
-    std::expected<void, std::string> toggle_maximize(std::string_view window_label) override {
-        toggled.emplace_back(window_label);
-        return {};
+    std::expected<Sizing, std::string> window_sizing(std::string_view window_label) override {
+        if (window_label != "main") {
+            return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
+        }
+        return sizing;
+    }
+    void set_maximized(std::string_view window_label, bool maximized) override {
+        maximized_calls.emplace_back(std::string(window_label), maximized);
     }
     std::vector<std::pair<std::string, std::string>> scripts;
-    std::vector<std::string> toggled;
+    Sizing sizing{.resizable = true, .maximized = false};
+    std::vector<std::pair<std::string, bool>> maximized_calls;
 };
 
 struct SchemeAnswer {
@@ -350,10 +356,19 @@ TEST_F(PageEnvironmentTest, HoldsTheCloseRequestOnlyWhileAPageListens) {
     EXPECT_FALSE(environment_.hold_close_request("main"));
 }
 
-TEST_F(PageEnvironmentTest, TogglesTheCallersWindow) {
-    const SchemeAnswer answer = scheme_call("plugin:window|internal_toggle_maximize");
-    EXPECT_EQ(status_of(answer), "ok");
-    EXPECT_EQ(host_.toggled, std::vector<std::string>{"main"});
+// The drag region's double click maximises the caller's window or restores it; a window
+// that cannot be resized is refused and left as it is.
+TEST_F(PageEnvironmentTest, TogglesTheCallersWindowUnlessItCannotBeResized) {
+    EXPECT_EQ(status_of(scheme_call("plugin:window|internal_toggle_maximize")), "ok");
+    host_.sizing.maximized = true;
+    EXPECT_EQ(status_of(scheme_call("plugin:window|internal_toggle_maximize")), "ok");
+    const std::vector<std::pair<std::string, bool>> expected{{"main", true}, {"main", false}};
+    EXPECT_EQ(host_.maximized_calls, expected);
+
+    host_.sizing.resizable = false;
+    const SchemeAnswer refused = scheme_call("plugin:window|internal_toggle_maximize");
+    EXPECT_EQ(refused.reply.body, "the window \"main\" cannot be maximised: it is not resizable");
+    EXPECT_EQ(host_.maximized_calls.size(), 2u);
 }
 
 TEST_F(PageEnvironmentTest, ClosesResources) {

@@ -250,7 +250,8 @@ public:
     void evaluate_script(std::string_view webview, std::string script) override {
         scripts.emplace_back(std::string(webview), std::move(script));
     }
-    std::expected<void, std::string> toggle_maximize(std::string_view) override { return {}; }
+    std::expected<Sizing, std::string> window_sizing(std::string_view) override { return Sizing{}; }
+    void set_maximized(std::string_view, bool) override {}
 
     void create_status_item(StatusItemModel model, StatusItemDone done) override {
         auto shown = std::make_shared<Shown>();

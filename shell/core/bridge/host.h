@@ -80,9 +80,16 @@ public:
     // nothing happens if there is no such web view.
     virtual void evaluate_script(std::string_view webview_label, std::string script) = 0;
 
-    // Toggles the window between maximised and its normal size.
-    [[nodiscard]] virtual std::expected<void, std::string> toggle_maximize(
+    // Whether the window may change size, and whether it is maximised now.
+    struct Sizing {
+        bool resizable = false;
+        bool maximized = false;
+    };
+    [[nodiscard]] virtual std::expected<Sizing, std::string> window_sizing(
         std::string_view window_label) = 0;
+    // Maximises the window, or brings it back to its normal size. The core asks only for
+    // a window that exists and is resizable.
+    virtual void set_maximized(std::string_view window_label, bool maximized) = 0;
 
     // --- Questions about windows, web views and the screen --------------------------------
     // A port that cannot answer one keeps the default, which says so.
