@@ -12,7 +12,7 @@ packages="
   xclip at-spi2-core libglib2.0-bin
   python3 openssl dbus openbox
   desktop-file-utils appstream dpkg-dev
-  clang-16 libclang-rt-16-dev llvm-16 clang-format-16
+  clang-16 libclang-rt-16-dev llvm-16 clang-format-16 libc++-16-dev libc++abi-16-dev
 "
 
 # npm installs a page library for an end-to-end test. A machine that already has npm

@@ -6,7 +6,9 @@
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
 #   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), two
-#      at a time.
+#      at a time;
+#   4. the portable part built with clang and libc++ (scripts/portable_core.sh) and its
+#      unit tests, in the background from stage 1 on.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -30,6 +32,8 @@ cmake --build build
 # tests mostly wait for windows and pages, and leave the processors idle.
 nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 &
 check_tree=$!
+nice -n 19 ./scripts/portable_core.sh > build/portable-core.log 2>&1 &
+portable_core=$!
 tests=0
 ctest --test-dir build -j2 --output-on-failure || tests=$?
 checking=0
@@ -47,3 +51,10 @@ python3 scripts/run_unit_binaries.py build-check --jobs 2
 
 echo "== 3. Fuzz targets, ${TALLOWICK_FUZZ_SECONDS:-60} s each"
 TALLOWICK_FUZZ_JOBS=2 ./scripts/fuzz.sh "${TALLOWICK_FUZZ_SECONDS:-60}"
+
+echo "== 4. The portable part with clang and libc++, and its unit tests"
+if ! wait $portable_core; then
+  cat build/portable-core.log
+  echo "the portable part failed with clang and libc++ (build/portable-core.log)" >&2
+  exit 1
+fi

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "accelerator.h"
 #include "linux_menu.h"
 #include "menu_actions.h"
 

@@ -9,8 +9,7 @@ namespace tallowick::shell::gtk {
 
 class GtkPort final : public Port {
 public:
-    [[nodiscard]] std::expected<int, ShellError> run_event_loop(App& app,
-                                                                Launch& launch) override;
+    [[nodiscard]] std::expected<int, ShellError> run_event_loop(App& app, Launch& launch) override;
     [[nodiscard]] std::expected<void, ShellError> create_window(App& app,
                                                                 WindowOptions&& options) override;
 

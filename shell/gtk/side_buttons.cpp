@@ -57,7 +57,7 @@ void dispatch(GtkGestureClick* gesture, engine::ButtonPhase phase, int n_press, 
     auto* controller = GTK_EVENT_CONTROLLER(gesture);
     GtkWidget* view = gtk_event_controller_get_widget(controller);
     const auto button =
-        engine::side_button_for(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)));
+        side_button_for(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)));
     if (!button) return;
     const GdkModifierType mods = gtk_event_controller_get_current_event_state(controller);
 
@@ -95,7 +95,7 @@ void dispatch(GtkGestureClick* gesture, engine::ButtonPhase phase, int n_press, 
 void pressed_cb(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) noexcept {
     guard_system_callback("pressed", [&] {
         const guint number = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-        if (!engine::side_button_for(number)) {
+        if (!side_button_for(number)) {
             gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
             return;
         }
@@ -125,6 +125,17 @@ void connect_side_buttons(WebKitWebView* web_view) {
     g_signal_connect(click, "pressed", G_CALLBACK(pressed_cb), state);
     g_signal_connect(click, "released", G_CALLBACK(released_cb), state);
     gtk_widget_add_controller(GTK_WIDGET(web_view), GTK_EVENT_CONTROLLER(click));
+}
+
+std::optional<engine::SideButton> side_button_for(unsigned gdk_button) {
+    switch (gdk_button) {
+        case 8:
+            return engine::SideButton::back;
+        case 9:
+            return engine::SideButton::forward;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace tallowick::shell::gtk

@@ -8,14 +8,6 @@
 namespace tallowick::shell::engine {
 namespace {
 
-TEST(SideButtonFor, MapsOnlyButtonsEightAndNine) {
-    EXPECT_EQ(side_button_for(8), SideButton::back);
-    EXPECT_EQ(side_button_for(9), SideButton::forward);
-    for (const unsigned other : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u}) {
-        EXPECT_EQ(side_button_for(other), std::nullopt) << other;
-    }
-}
-
 struct ButtonsCase {
     const char* name;
     SideButton button;

@@ -17,17 +17,6 @@ constexpr unsigned kForwardBit = 16;
 
 }  // namespace
 
-std::optional<SideButton> side_button_for(unsigned toolkit_button) {
-    switch (toolkit_button) {
-        case 8:
-            return SideButton::back;
-        case 9:
-            return SideButton::forward;
-        default:
-            return std::nullopt;
-    }
-}
-
 unsigned dom_buttons(const SideButtonEvent& event) {
     unsigned buttons = 0;
     if (event.held.primary) buttons |= kPrimaryBit;

@@ -13,10 +13,6 @@ namespace tallowick::shell::engine {
 // DOM `MouseEvent.button` values of the side buttons.
 enum class SideButton : std::uint8_t { back = 3, forward = 4 };
 
-// The side button for a toolkit button number: X11 and GDK number the back button 8
-// and the forward button 9. None for any other button.
-[[nodiscard]] std::optional<SideButton> side_button_for(unsigned toolkit_button);
-
 enum class ButtonPhase : std::uint8_t { press, release };
 
 // Which buttons are held, apart from the one that changes (DOM `buttons` bits).

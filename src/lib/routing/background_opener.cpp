@@ -1,6 +1,5 @@
 #include "background_opener.h"
 
-#include <pthread.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -8,6 +7,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "process_platform.h"
 
 namespace tallowick {
 namespace {
@@ -51,13 +52,13 @@ std::expected<pid_t, OpenError> BackgroundOpener::open(std::string_view address)
         std::thread waiter(
             [child = started.get_future(), opener = opener_, report = report_]() mutable noexcept {
                 try {
+                    name_current_os_thread(kWaiterThreadName);
                     const pid_t pid = child.get();
                     if (pid > 0) deliver(*report, reap(pid, opener));
                 } catch (...) {
                     // Only a broken promise could land here, and `open` keeps every promise.
                 }
             });
-        pthread_setname_np(waiter.native_handle(), kWaiterThreadName);
         waiter.detach();
     } catch (const std::system_error& error) {
         const OpenError failure{

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "build_settings.h"
+#include "process_platform.h"
 #include "url.h"
 
 extern char** environ;
@@ -59,8 +60,8 @@ private:
 
 // Standard input, output and error on the null device; every other descriptor of
 // ours (the web engine's sockets, for one) stays out of the opener and of any
-// browser it leaves running.
-int set_up_descriptors(FileActions& actions) {
+// browser it leaves running. Sets the attributes' flags that this takes.
+int set_up_descriptors(FileActions& actions, short& flags) {
     if (!actions.ok()) return ENOMEM;
     if (int rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0))
         return rc;
@@ -68,20 +69,21 @@ int set_up_descriptors(FileActions& actions) {
         return rc;
     if (int rc = posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0))
         return rc;
-    return posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    return close_other_descriptors(actions.get(), flags);
 }
 
 // The opener starts with no blocked signals and default signal actions, whatever
-// this process has set for itself.
-int set_up_signals(SpawnAttributes& attributes) {
+// this process has set for itself. `flags` are those the descriptors need besides.
+int set_up_signals(SpawnAttributes& attributes, short flags) {
     if (!attributes.ok()) return ENOMEM;
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
     if (int rc = posix_spawnattr_setsigmask(attributes.get(), &none)) return rc;
     if (int rc = posix_spawnattr_setsigdefault(attributes.get(), &all)) return rc;
-    return posix_spawnattr_setflags(attributes.get(),
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    return posix_spawnattr_setflags(
+        attributes.get(),
+        static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -138,11 +140,12 @@ std::expected<pid_t, OpenError> start_opener(std::string_view address, std::stri
     std::string argument(address);
     FileActions actions;
     SpawnAttributes attributes;
-    if (int rc = set_up_descriptors(actions); rc != 0) {
+    short flags = 0;
+    if (int rc = set_up_descriptors(actions, flags); rc != 0) {
         return fail(OpenError::Kind::start_failed,
                     "could not prepare to start " + program + ": " + describe_errno(rc));
     }
-    if (int rc = set_up_signals(attributes); rc != 0) {
+    if (int rc = set_up_signals(attributes, flags); rc != 0) {
         return fail(OpenError::Kind::start_failed,
                     "could not prepare to start " + program + ": " + describe_errno(rc));
     }
@@ -170,10 +173,10 @@ OpenOutcome opener_outcome(std::string_view opener, int wait_status) {
     }
     if (WIFSIGNALED(wait_status)) {
         const int number = WTERMSIG(wait_status);
-        const char* name = sigabbrev_np(number);
+        const std::string_view name = signal_abbreviation(number);
         return fail(OpenError::Kind::signal,
                     program + " was ended by signal " + std::to_string(number) +
-                        (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()));
+                        (!name.empty() ? " (SIG" + std::string(name) + ")" : std::string()));
     }
     return fail(
         OpenError::Kind::wait_failed,
