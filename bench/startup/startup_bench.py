@@ -182,6 +182,26 @@ class Proxies:
         harness.stop_process(self._process)
 
 
+class RunFailed(Exception):
+    """A start that did not get the page on screen (the engine's sandboxed process can
+    fail to launch on a loaded machine)."""
+
+
+def run_with_retry(name: str, *arguments, **options) -> dict | None:
+    """A run, tried again up to twice if it fails; None if it never succeeds."""
+    for attempt in range(3):
+        try:
+            return run_once(*arguments, **options)
+        except RunFailed as failure:
+            FAILURES.append(name)
+            print(f"{name}: a start failed (attempt {attempt + 1} of 3): {failure}",
+                  file=sys.stderr, flush=True)
+    return None
+
+
+FAILURES: list[str] = []
+
+
 def run_once(command: list[str], server, proxies: Proxies, display, bus,
              home: Path | None = None) -> dict:
     """One start in `home`, or in a new empty HOME that is removed afterwards."""
@@ -189,14 +209,27 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
     home = home or bench_setup.new_home()
     env = bench_setup.start_environment(home, display.env(), bus.env(), RENDERING)
     command = [part.replace("{HOME}", str(home)) for part in command]
+    errors = tempfile.TemporaryFile()
     started = time.time()
     process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=errors)
     watch = NetworkProcessWatch(process.pid)
     children = {}
     try:
-        marks = server.wait_report("marks", timeout=60)
+        try:
+            marks = server.wait_report("marks", timeout=60)
+            while marks["time_origin"] < started * 1000:  # a late report of a failed start
+                marks = server.wait_report("marks", timeout=60)
+        except harness.HarnessError:
+            errors.seek(0)
+            tail = errors.read().decode("utf-8", "replace")[-3000:]
+            raise RunFailed(f"{command[0]} drew no API answer within 60 s; its errors:\n{tail}")
         time.sleep(ARGUMENTS.settle)
+        if process.poll() is not None:
+            errors.seek(0)
+            tail = errors.read().decode("utf-8", "replace")[-3000:]
+            raise RunFailed(f"{command[0]} ended (status {process.returncode}) before its "
+                             f"memory was read; its errors:\n{tail}")
         children = harness.descendants(process.pid)
         memory = memory_of_tree(process.pid)
         since = lambda at: (at - started) * 1000 if at is not None else float("nan")  # noqa
@@ -209,11 +242,11 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
             "dcl_ms": marks["dcl"] - started * 1000,
             "api_shown_ms": marks["api_shown"] - started * 1000,
             "load_ms": marks["load"] - started * 1000,
-            "api_reused_connection": marks.get("api_reused_connection"),
             "bundle_transfer_size": marks.get("bundle_transfer_size"),
             **memory,
         }
     finally:
+        errors.close()
         watch.stop()
         harness.stop_process(process)
         harness.end_processes(children)
@@ -227,8 +260,8 @@ def chromium_command(origin: str) -> list[str] | None:
         return None
     # The test certificate, trusted by its public key's hash.
     key = subprocess.run(
-        "openssl x509 -pubkey -noout -in \"$0\" | openssl pkey -pubin -outform der | "
-        "openssl dgst -sha256 -binary", harness.SETTINGS["certificate"], shell=True,
+        ["sh", "-c", 'openssl x509 -pubkey -noout -in "$0" | openssl pkey -pubin -outform der'
+         " | openssl dgst -sha256 -binary", harness.SETTINGS["certificate"]],
         capture_output=True, check=True).stdout
     return [chromium, f"--app={origin}/", "--user-data-dir={HOME}/chromium",
             "--no-first-run", "--no-default-browser-check", "--no-sandbox",
@@ -268,10 +301,9 @@ def report(results: dict[str, list[dict]]) -> dict:
             line += f"{ratio:13.2f}"
         print(line)
     for n in names:
-        reused = sum(1 for run in results[n] if run["api_reused_connection"])
-        fetched = [run["bundle_transfer_size"] for run in results[n]]
-        print(f"{n}: API fetch on an already open connection in {reused}/{len(results[n])} "
-              f"runs; bundle bytes over the network (median) {statistics.median(fetched or [0]):.0f}")
+        fetched = [run["bundle_transfer_size"] or 0 for run in results[n]]
+        print(f"{n}: script bundle bytes over the network, median of its runs: "
+              f"{statistics.median(fetched or [0]):.0f}")
     return summary
 
 
@@ -303,12 +335,19 @@ def main() -> None:
     homes = {name: bench_setup.new_home() for name in programs} if ARGUMENTS.warm else {}
     try:
         for name, home in homes.items():
-            run_once(programs[name], server, proxies, display, bus, home)  # not counted
+            run_with_retry(name, programs[name], server, proxies, display, bus, home)
         for run in range(ARGUMENTS.runs):
             order = list(programs)[run % len(programs):] + list(programs)[:run % len(programs)]
             for name in order:
-                result = run_once(programs[name], server, proxies, display, bus,
-                                  homes.get(name))
+                result = run_with_retry(name, programs[name], server, proxies, display, bus,
+                                        homes.get(name))
+                if result is None:
+                    if name in ("tallowick", "bare"):
+                        raise SystemExit(f"{name} failed three starts in a row")
+                    print(f"{name} is left out: three starts in a row failed")
+                    del programs[name]
+                    del results[name]
+                    continue
                 results[name].append(result)
                 print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: "
                       f"DOMContentLoaded {result['dcl_ms']:6.0f} ms, "
@@ -324,6 +363,9 @@ def main() -> None:
         for home in homes.values():
             shutil.rmtree(home, ignore_errors=True)
     summary = report(results)
+    if FAILURES:
+        print("Failed starts, tried again: " + ", ".join(
+            f"{name} {FAILURES.count(name)}" for name in sorted(set(FAILURES))))
     if ARGUMENTS.json:
         ARGUMENTS.json.write_text(json.dumps({"summary": summary, "runs": results}, indent=2))
 

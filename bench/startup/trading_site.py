@@ -24,11 +24,7 @@ const done = () => {
       .find(entry => entry.name.includes('%(api_path)s'));
   marks.document_response_start = at(document_entry.responseStart);
   marks.document_request_start = at(document_entry.requestStart);
-  if (api_entry) {
-    marks.api_request_start = at(api_entry.requestStart);
-    marks.api_connect_start = at(api_entry.connectStart);
-    marks.api_reused_connection = api_entry.connectStart === api_entry.connectEnd;
-  }
+  if (api_entry) marks.api_request_start = at(api_entry.requestStart);
   const bundle = performance.getEntriesByType('resource')
       .find(entry => entry.name.includes('%(bundle_path)s'));
   marks.bundle_transfer_size = bundle ? bundle.transferSize : null;

@@ -102,8 +102,9 @@ class RoutingCase(unittest.TestCase):
         # awaits its decision, even when the link (or one clicked earlier) goes to the
         # system browser, which contacts that host anyway: such a connection, and no
         # request, is all that may go out.
-        type(self).handed_hosts |= {urllib.parse.urlsplit(address).hostname
-                                    for call in self.opener.calls() for address in call}
+        type(self).handed_hosts = self.handed_hosts | {
+            urllib.parse.urlsplit(address).hostname
+            for call in self.opener.calls() for address in call}
         preconnects = {f"CONNECT {host}:443 HTTP/1.1" for host in self.handed_hosts}
         self.assertEqual([request for request in self.session.guard.requests()[self.guard_seen:]
                           if request not in preconnects], [],
@@ -266,7 +267,9 @@ class OpenerFailures(RoutingCase):
 class NonWebAddressesOfOutsideSitesGoNowhere(RoutingCase):
     """An outside host under any scheme but http and https: the opener would hand the
     address to a file manager (a network share), a file-transfer program or whatever
-    claims the scheme. The navigation is cancelled, nothing starts, the page stays."""
+    claims the scheme. The navigation is cancelled, nothing starts, the page stays, and
+    nothing contacts the host, not even the engine's connection ahead of the decision
+    (which the guard would see, as PreconnectHints shows)."""
 
     CASES = [
         ("file share", "file://x.com/etc/passwd"),
@@ -296,6 +299,22 @@ class NonWebAddressesOfOutsideSitesGoNowhere(RoutingCase):
                 self.opener.assert_none_started(self.app)
                 self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
                 self.assert_nothing_else_happened()
+
+
+class PreconnectHints(RoutingCase):
+    """A page's rel="preconnect" hint opens a connection to its host before any request
+    (through the guard here: a connection asked for, and no request made)."""
+
+    def test_the_hint_connects_and_requests_nothing(self):
+        self.session.server.pages["/case/preconnect-hint"] = driven_page(
+            "<p>hint</p>", head="<link rel='preconnect' href='https://api.x.com'>")
+        self.open("/case/preconnect-hint")
+        wait_until(lambda: self.session.guard.requests()[self.guard_seen:], DEFAULT_TIMEOUT,
+                   "the hint's connection")
+        self.settle()
+        self.assertEqual(set(self.session.guard.requests()[self.guard_seen:]),
+                         {"CONNECT api.x.com:443 HTTP/1.1"})
+        self.opener.assert_none_started(self.app)
 
 
 class SlowOpenersDoNotHoldTheWindow(RoutingCase):
