@@ -216,14 +216,20 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
     watch = NetworkProcessWatch(process.pid)
     children = {}
     try:
-        try:
-            marks = server.wait_report("marks", timeout=60)
-            while marks["time_origin"] < started * 1000:  # a late report of a failed start
-                marks = server.wait_report("marks", timeout=60)
-        except harness.HarnessError:
+        marks = None
+        deadline = time.monotonic() + 60
+        while marks is None and process.poll() is None and time.monotonic() < deadline:
+            try:
+                marks = server.wait_report("marks", timeout=0.2)
+            except harness.HarnessError:
+                continue
+            if marks["time_origin"] < started * 1000:  # a late report of a failed start
+                marks = None
+        if marks is None:
             errors.seek(0)
             tail = errors.read().decode("utf-8", "replace")[-3000:]
-            raise RunFailed(f"{command[0]} drew no API answer within 60 s; its errors:\n{tail}")
+            raise RunFailed(f"{command[0]} drew no API answer (status {process.poll()}); "
+                            f"its errors:\n{tail}")
         time.sleep(ARGUMENTS.settle)
         if process.poll() is not None:
             errors.seek(0)
