@@ -109,29 +109,6 @@ MILESTONES = [
 ]
 
 
-class Display(harness.Display):
-    """The harness's Xvfb, reached through its socket file only: in a network namespace
-    of its own the abstract socket would let it take a display number that a server
-    outside already has, whose socket file the engine's sandboxed web process (in a
-    namespace of its own again) would then find instead ("cannot open display")."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self._process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp", "-nolisten", "local", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, encoding="ascii") as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self._process.kill()
-            self._process.wait()
-            raise SystemExit("Xvfb did not start")
-        self.name = f":{number}"
-
-
 def memory_of_tree(pid: int) -> dict:
     """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
     parts = []
@@ -359,7 +336,7 @@ def main() -> None:
     server = harness.TradingServer(trading_pages, port=TRADING_PORT + BACKEND_OFFSET)
     api_server = harness.TradingServer(api_pages, port=API_PORT + BACKEND_OFFSET)
     proxies = Proxies(ARGUMENTS.rtt_ms, work)
-    display = Display()
+    display = harness.Display()
     bus = harness.SessionBus(work / "bus")
     homes = {name: bench_setup.new_home() for name in programs} if ARGUMENTS.warm else {}
     try:
