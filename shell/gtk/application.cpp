@@ -14,6 +14,7 @@
 #include "menu_bar.h"
 #include "platform_port.h"
 #include "system_quit.h"
+#include "website_data.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -73,15 +74,17 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
         return std::unexpected(
             ShellError{"\"" + config.identifier + "\" is not a valid application identifier"});
     }
+    // Declared first so that they outlive the application and its windows' handlers.
+    EventLoop loop{app, launch, std::nullopt};
+    const StateReset reset{state_};
+    // The engine's network process starts on its own while the toolkit starts here.
+    start_network_session(state_, config);
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     install_application_icon(config.identifier);
 
-    // Declared first so that they outlive the application and its windows' handlers.
-    EventLoop loop{app, launch, std::nullopt};
-    const StateReset reset{state_};
     GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     state_.application = application.get();
