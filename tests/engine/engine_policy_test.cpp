@@ -16,10 +16,9 @@ TEST(EnginePolicy, IgnoresOnlyMainFrameDocumentsTheEngineCannotShow) {
         bool engine_can_show;
         ResponseDecision expected;
     };
-    for (const Case& c : {Case{true, false, ResponseDecision::ignore},
-                          Case{true, true, ResponseDecision::use},
-                          Case{false, false, ResponseDecision::use},
-                          Case{false, true, ResponseDecision::use}}) {
+    for (const Case& c :
+         {Case{true, false, ResponseDecision::ignore}, Case{true, true, ResponseDecision::use},
+          Case{false, false, ResponseDecision::use}, Case{false, true, ResponseDecision::use}}) {
         EXPECT_EQ(decide_response({c.main_frame_document, c.engine_can_show}), c.expected)
             << c.main_frame_document << c.engine_can_show;
     }
@@ -28,7 +27,8 @@ TEST(EnginePolicy, IgnoresOnlyMainFrameDocumentsTheEngineCannotShow) {
 // The before-unload question is answered "leave"; a page's confirm() gets false.
 TEST(EnginePolicy, LeavesPagesThatAskBeforeUnloadingAndConfirmsNothingElse) {
     EXPECT_TRUE(answer_script_dialog(ScriptDialog::before_unload).confirmed);
-    for (const ScriptDialog other : {ScriptDialog::alert, ScriptDialog::confirm, ScriptDialog::prompt}) {
+    for (const ScriptDialog other :
+         {ScriptDialog::alert, ScriptDialog::confirm, ScriptDialog::prompt}) {
         EXPECT_FALSE(answer_script_dialog(other).confirmed);
     }
 }

@@ -45,14 +45,14 @@ struct ScriptDialogAnswer {
 
 enum class EngineSetting : std::uint8_t {
     javascript,
-    media_needs_user_gesture,     // media plays only after a user gesture
-    tab_to_links,                 // Tab moves the focus to links too
-    back_forward_gestures,        // swipe gestures go back and forward
-    developer_tools,              // inspector, Inspect Element, its keyboard shortcuts
-    media_stream,                 // pages may ask for the camera and microphone
-    mock_capture_devices,         // fake camera and microphone (test builds)
-    picture_in_picture,           // where the engine offers it
-    autoplay_with_sound,          // website policy: media may play with sound at once
+    media_needs_user_gesture,  // media plays only after a user gesture
+    tab_to_links,              // Tab moves the focus to links too
+    back_forward_gestures,     // swipe gestures go back and forward
+    developer_tools,           // inspector, Inspect Element, its keyboard shortcuts
+    media_stream,              // pages may ask for the camera and microphone
+    mock_capture_devices,      // fake camera and microphone (test builds)
+    picture_in_picture,        // where the engine offers it
+    autoplay_with_sound,       // website policy: media may play with sound at once
 };
 
 struct EngineSettingRow {
