@@ -39,17 +39,29 @@ GtkWindow* window_of(WebKitWebView* web_view) {
 // --- Camera and microphone ---
 // The engine denies a request nobody handles; the user is asked instead, each time (no
 // answer is remembered). Other permission kinds keep the engine's answer (denied).
+// Owned by the dialog's response handler: a dialog destroyed unanswered (its window
+// closed with it) refuses the request rather than leaving the page waiting for good.
 struct MediaRequest {
     GObjectPtr<WebKitPermissionRequest> request;
+    bool answered = false;
+
+    explicit MediaRequest(WebKitPermissionRequest* held) : request(held) {}
+    MediaRequest(const MediaRequest&) = delete;
+    MediaRequest& operator=(const MediaRequest&) = delete;
+    ~MediaRequest() {
+        if (!answered) webkit_permission_request_deny(request.get());
+    }
 };
 
 void media_response_cb(GtkDialog* dialog, int response, gpointer data) noexcept {
-    std::unique_ptr<MediaRequest> pending(static_cast<MediaRequest*>(data));
+    auto& pending = *static_cast<MediaRequest*>(data);
     guard_system_callback("response", [&] {
+        if (pending.answered) return;
+        pending.answered = true;
         if (response == GTK_RESPONSE_ACCEPT) {
-            webkit_permission_request_allow(pending->request.get());
+            webkit_permission_request_allow(pending.request.get());
         } else {
-            webkit_permission_request_deny(pending->request.get());
+            webkit_permission_request_deny(pending.request.get());
         }
         gtk_window_destroy(GTK_WINDOW(dialog));
     });
@@ -78,9 +90,9 @@ gboolean permission_request_cb(WebKitWebView* web_view, WebKitPermissionRequest*
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT);
         gtk_dialog_add_button(GTK_DIALOG(dialog), "_Allow", GTK_RESPONSE_ACCEPT);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-        auto pending = std::make_unique<MediaRequest>();
-        pending->request.reset(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)));
-        g_signal_connect(dialog, "response", G_CALLBACK(media_response_cb), pending.release());
+        connect_with_owned_data(
+            dialog, "response", &media_response_cb,
+            std::make_unique<MediaRequest>(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))));
         gtk_window_present(GTK_WINDOW(dialog));
         handled = TRUE;
     });

@@ -1,8 +1,5 @@
 #include "background_opener.h"
 
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -26,19 +23,6 @@ void deliver(const BackgroundOpener::Report& report, const OpenOutcome& outcome)
     }
 }
 
-// Blocks the calling (waiting) thread until `child` has exited, and reaps it.
-OpenOutcome reap(pid_t child, const std::string& opener) {
-    int status = 0;
-    while (waitpid(child, &status, 0) == -1) {
-        if (errno != EINTR) {
-            return std::unexpected(OpenError{
-                OpenError::Kind::wait_failed,
-                "could not wait for " + opener + ": " + std::generic_category().message(errno)});
-        }
-    }
-    return opener_outcome(opener, status);
-}
-
 }  // namespace
 
 BackgroundOpener::BackgroundOpener(std::string opener, Report report)
@@ -54,7 +38,7 @@ std::expected<pid_t, OpenError> BackgroundOpener::open(std::string_view address)
                 try {
                     name_current_os_thread(kWaiterThreadName);
                     const pid_t pid = child.get();
-                    if (pid > 0) deliver(*report, reap(pid, opener));
+                    if (pid > 0) deliver(*report, wait_for_opener(pid, opener));
                 } catch (...) {
                     // Only a broken promise could land here, and `open` keeps every promise.
                 }

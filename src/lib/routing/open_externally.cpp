@@ -183,22 +183,21 @@ OpenOutcome opener_outcome(std::string_view opener, int wait_status) {
         program + " ended in an unexpected way (wait status " + std::to_string(wait_status) + ")");
 }
 
-OpenOutcome open_externally(std::string_view address, std::string_view opener) {
-    // 1.-2. Start it.
-    const auto child = start_opener(address, opener);
-    if (!child) return std::unexpected(child.error());
-
-    // 3. Wait for it, however long it takes.
+OpenOutcome wait_for_opener(pid_t child, std::string_view opener) {
     int status = 0;
-    while (waitpid(*child, &status, 0) == -1) {
+    while (waitpid(child, &status, 0) == -1) {
         if (errno != EINTR) {
             return fail(OpenError::Kind::wait_failed,
                         "could not wait for " + std::string(opener) + ": " + describe_errno(errno));
         }
     }
-
-    // 4. Only a normal exit with status 0 is success.
     return opener_outcome(opener, status);
+}
+
+OpenOutcome open_externally(std::string_view address, std::string_view opener) {
+    const auto child = start_opener(address, opener);
+    if (!child) return std::unexpected(child.error());
+    return wait_for_opener(*child, opener);
 }
 
 OpenOutcome open_externally(std::string_view address) {

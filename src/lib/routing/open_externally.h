@@ -46,6 +46,10 @@ using OpenOutcome = std::expected<void, OpenError>;
 // status 0. Pure; `opener` names it in the message.
 [[nodiscard]] OpenOutcome opener_outcome(std::string_view opener, int wait_status);
 
+// Blocks the calling thread until the started opener `child` has exited, reaps it, and
+// says how it ended (opener_outcome).
+[[nodiscard]] OpenOutcome wait_for_opener(pid_t child, std::string_view opener);
+
 // start_opener, then waits for the opener to exit. Blocks the calling thread for as long
 // as the opener runs: for tools and tests. The program hands addresses over with
 // BackgroundOpener (background_opener.h), which never waits on the caller's thread.
