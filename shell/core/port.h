@@ -3,7 +3,7 @@
 // implements `Port` and hands one to `Builder::run`; the core calls it on the main thread,
 // and everything a call needs decided has been decided before it. What pages ask of the
 // port (web views, windows, the screen, menus, the tray, pictures) is the page
-// environment's interface, `bridge::Host` (bridge/host.h), which the port implements too.
+// environment's interface, `bridge::Host` (bridge/platform_host.h), which the port implements too.
 
 #include <expected>
 

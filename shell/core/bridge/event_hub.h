@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
 #include "message.h"
+#include "platform_host.h"
 
 namespace tallowick::shell::bridge {
 

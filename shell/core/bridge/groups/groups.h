@@ -5,9 +5,9 @@
 #include <string>
 
 #include "event_hub.h"
-#include "host.h"
 #include "operation.h"
 #include "page_menu.h"
+#include "platform_host.h"
 #include "resource_table.h"
 
 namespace tallowick::shell::bridge {
