@@ -9,6 +9,7 @@
 
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "tray_pixmap.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -118,13 +119,14 @@ std::string message_of(const GErrorPtr& error) { return error ? error->message :
 
 // --- Values ----------------------------------------------------------------------------
 
-GVariant* pixmaps(const std::optional<bridge::TrayPixmap>& pixmap) {
+GVariant* pixmaps(const std::optional<bridge::Image>& icon) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
-    if (pixmap) {
-        g_variant_builder_add(&builder, "(ii@ay)", pixmap->width, pixmap->height,
-                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap->argb.data(),
-                                                        pixmap->argb.size(), 1));
+    if (icon) {
+        const ArgbPixmap pixmap = argb_pixmap(*icon);
+        g_variant_builder_add(&builder, "(ii@ay)", pixmap.width, pixmap.height,
+                              g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(),
+                                                        pixmap.argb.size(), 1));
     }
     return g_variant_builder_end(&builder);
 }
@@ -256,24 +258,23 @@ public:
     [[nodiscard]] GDBusConnection* connection() const { return connection_.get(); }
     [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
 
-    void properties_changed(std::span<const bridge::TrayItemSignal> signals) override {
-        for (const bridge::TrayItemSignal signal : signals) {
-            switch (signal) {
-                case bridge::TrayItemSignal::new_title:
+    void properties_changed(std::span<const bridge::TrayChange> changes) override {
+        for (const bridge::TrayChange change : changes) {
+            switch (change) {
+                case bridge::TrayChange::title:
                     emit_item("NewTitle", nullptr);
                     break;
-                case bridge::TrayItemSignal::new_icon:
+                case bridge::TrayChange::icon:
                     emit_item("NewIcon", nullptr);
                     break;
-                case bridge::TrayItemSignal::new_tool_tip:
+                case bridge::TrayChange::tooltip:
                     emit_item("NewToolTip", nullptr);
                     break;
-                case bridge::TrayItemSignal::new_status:
+                case bridge::TrayChange::status:
                     emit_item(
                         "NewStatus",
-                        g_variant_new(
-                            "(s)", std::string(bridge::tray_status_name(model_.properties.status))
-                                       .c_str()));
+                        g_variant_new("(s)",
+                                      std::string(status_name(model_.properties.status)).c_str()));
                     break;
             }
         }
@@ -313,11 +314,11 @@ private:
         if (name == "Id") return g_variant_new_string(p.id.c_str());
         if (name == "Title") return g_variant_new_string(p.title.c_str());
         if (name == "Status") {
-            return g_variant_new_string(std::string(bridge::tray_status_name(p.status)).c_str());
+            return g_variant_new_string(std::string(status_name(p.status)).c_str());
         }
         if (name == "WindowId") return g_variant_new_int32(0);
-        if (name == "IconName") return g_variant_new_string(p.pixmap ? "" : p.icon_name.c_str());
-        if (name == "IconPixmap") return pixmaps(p.pixmap);
+        if (name == "IconName") return g_variant_new_string(p.icon ? "" : p.icon_name.c_str());
+        if (name == "IconPixmap") return pixmaps(p.icon);
         if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
         if (name == "ToolTip") {
             return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), p.tooltip.c_str(), "");

@@ -1,4 +1,4 @@
-// Tray icons in the core: the pixmap conversion, the D-Bus menu's answers and change
+// Tray icons in the core: the picture check, the D-Bus menu's answers and change
 // notices, and the tray group's arguments, items and events, against a host that records
 // what it is asked to show instead of talking to a desktop.
 #include <gtest/gtest.h>
@@ -12,40 +12,19 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-// --- Pixmaps -------------------------------------------------------------------------------
+// --- Pictures -------------------------------------------------------------------------------
 
-TEST(TrayPixmap, RgbaBecomesArgbInNetworkByteOrder) {
-    struct Case {
-        const char* name;
-        Image image;
-        std::vector<std::uint8_t> argb;
-    };
-    const Case cases[] = {
-        {"one opaque pixel", {1, 1, {1, 2, 3, 255}}, {255, 1, 2, 3}},
-        {"alpha stays straight (not premultiplied)", {1, 1, {200, 100, 50, 0}}, {0, 200, 100, 50}},
-        {"rows and columns keep their order",
-         {2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-         {4, 1, 2, 3, 8, 5, 6, 7, 12, 9, 10, 11, 16, 13, 14, 15}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto pixmap = tray_pixmap(c.image);
-        ASSERT_TRUE(pixmap) << pixmap.error();
-        EXPECT_EQ(pixmap->width, static_cast<std::int32_t>(c.image.width));
-        EXPECT_EQ(pixmap->height, static_cast<std::int32_t>(c.image.height));
-        EXPECT_EQ(pixmap->argb, c.argb);
-    }
-}
-
-TEST(TrayPixmap, SidesAreBounded) {
+TEST(TrayIconImage, SidesAreBoundedAndPixelsMatchTheSize) {
     const auto image = [](std::uint32_t width, std::uint32_t height) {
         return Image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     };
-    EXPECT_TRUE(tray_pixmap(image(kMaxTrayIconSide, kMaxTrayIconSide)));
-    EXPECT_EQ(tray_pixmap(image(kMaxTrayIconSide + 1, 1)).error(),
+    EXPECT_TRUE(tray_icon_image(image(kMaxTrayIconSide, kMaxTrayIconSide)));
+    EXPECT_EQ(tray_icon_image(image(kMaxTrayIconSide + 1, 1)).error(),
               "a tray icon is at most 1024x1024 pixels, not 1025x1");
-    EXPECT_EQ(tray_pixmap(image(1, kMaxTrayIconSide + 1)).error(),
+    EXPECT_EQ(tray_icon_image(image(1, kMaxTrayIconSide + 1)).error(),
               "a tray icon is at most 1024x1024 pixels, not 1x1025");
+    EXPECT_EQ(tray_icon_image(Image{2, 2, std::vector<std::uint8_t>(12)}).error(),
+              "the image's pixels do not match its size");
 }
 
 // --- The D-Bus menu --------------------------------------------------------------------------
@@ -227,7 +206,7 @@ class TrayHost final : public Host {
 public:
     struct Shown {
         std::optional<StatusItemModel> model;
-        std::vector<TrayItemSignal> signals;
+        std::vector<TrayChange> signals;
         std::vector<TrayMenu::Change> menu_changes;
         bool destroyed = false;
     };
@@ -236,7 +215,7 @@ public:
     public:
         explicit Item(std::shared_ptr<Shown> shown) : shown_(std::move(shown)) {}
         ~Item() override { shown_->destroyed = true; }
-        void properties_changed(std::span<const TrayItemSignal> signals) override {
+        void properties_changed(std::span<const TrayChange> signals) override {
             shown_->signals.insert(shown_->signals.end(), signals.begin(), signals.end());
         }
         void menu_changed(const TrayMenu::Change& change) override {
@@ -366,14 +345,14 @@ TEST_F(TrayGroupTest, NewShowsWhatThePageGaveAndDefaultsTheRest) {
     EXPECT_EQ(shown.id, "ticker");
     EXPECT_EQ(shown.title, "BTC");
     EXPECT_EQ(shown.tooltip, "Bitcoin");
-    ASSERT_TRUE(shown.pixmap);
-    EXPECT_EQ(shown.pixmap->argb, std::vector<std::uint8_t>(8, 9));
+    ASSERT_TRUE(shown.icon);
+    EXPECT_EQ(shown.icon->rgba, std::vector<std::uint8_t>(8, 9));
     EXPECT_EQ(shown.status, TrayStatus::passive);
     EXPECT_FALSE(shown.item_is_menu);  // no menu
     EXPECT_EQ(json_of(call("tray", "get_by_id", {{"id", "ticker"}})), rid);
     // Closing the image leaves the icon's picture as it was.
     json_of(call("resources", "close", {{"rid", picture}}));
-    EXPECT_TRUE(shown.pixmap);
+    EXPECT_TRUE(shown.icon);
 
     json_of(call("tray", "new"));
     ASSERT_EQ(host_.items.size(), 2u);
@@ -382,7 +361,7 @@ TEST_F(TrayGroupTest, NewShowsWhatThePageGaveAndDefaultsTheRest) {
     EXPECT_EQ(plain.title, "Tallowick");
     EXPECT_EQ(plain.icon_name, "com.tallowick.desktop");
     EXPECT_EQ(plain.tooltip, "");
-    EXPECT_FALSE(plain.pixmap);
+    EXPECT_FALSE(plain.icon);
     EXPECT_EQ(plain.status, TrayStatus::active);
     EXPECT_EQ(host_.items[1]->model->menu.root(), TrayMenuItem{});
 }
@@ -466,7 +445,7 @@ TEST_F(TrayGroupTest, BadArgumentsAreRefusedAndChangeNothing) {
         EXPECT_EQ(error_of(call("tray", c.operation, c.args)), c.error);
     }
     ASSERT_EQ(host_.items.size(), 1u);  // no other item was made
-    EXPECT_EQ(host_.items[0]->signals, std::vector<TrayItemSignal>{});
+    EXPECT_EQ(host_.items[0]->signals, std::vector<TrayChange>{});
     EXPECT_EQ(host_.items[0]->model->properties.title, "Tallowick");
 }
 
@@ -478,34 +457,34 @@ TEST_F(TrayGroupTest, SettersChangeWhatIsShownAndSignalOnlyRealChanges) {
     struct Case {
         std::string_view operation;
         Json args;
-        std::vector<TrayItemSignal> signals;
+        std::vector<TrayChange> signals;
         std::function<bool(const TrayItemProperties&)> holds;
     };
-    using enum TrayItemSignal;
+    using enum TrayChange;
     const Case cases[] = {
-        {"set_title", {{"title", "ETH"}}, {new_title}, [](auto& p) { return p.title == "ETH"; }},
+        {"set_title", {{"title", "ETH"}}, {title}, [](auto& p) { return p.title == "ETH"; }},
         {"set_title", {{"title", "ETH"}}, {}, [](auto& p) { return p.title == "ETH"; }},
         {"set_title",
          {{"title", nullptr}},
-         {new_title},
+         {title},
          [](auto& p) { return p.title == "Tallowick"; }},
         {"set_tooltip",
          {{"tooltip", "Up 3%"}},
-         {new_tool_tip},
+         {tooltip},
          [](auto& p) { return p.tooltip == "Up 3%"; }},
         {"set_tooltip",
          {{"tooltip", nullptr}},
-         {new_tool_tip},
+         {tooltip},
          [](auto& p) { return p.tooltip.empty(); }},
-        {"set_icon", {{"icon", picture}}, {new_icon}, [](auto& p) { return p.pixmap.has_value(); }},
-        {"set_icon", {{"icon", nullptr}}, {new_icon}, [](auto& p) { return !p.pixmap; }},
+        {"set_icon", {{"icon", picture}}, {icon}, [](auto& p) { return p.icon.has_value(); }},
+        {"set_icon", {{"icon", nullptr}}, {icon}, [](auto& p) { return !p.icon; }},
         {"set_visible",
          {{"visible", false}},
-         {new_status},
+         {status},
          [](auto& p) { return p.status == TrayStatus::passive; }},
         {"set_visible",
          {{"visible", true}},
-         {new_status},
+         {status},
          [](auto& p) { return p.status == TrayStatus::active; }},
         // Without a menu a click is always reported, whatever the page prefers.
         {"set_show_menu_on_left_click",
@@ -524,8 +503,8 @@ TEST_F(TrayGroupTest, SettersChangeWhatIsShownAndSignalOnlyRealChanges) {
         args["rid"] = rid;
         const std::size_t before = shown.signals.size();
         EXPECT_EQ(json_of(call("tray", c.operation, args)), nullptr);
-        EXPECT_EQ(std::vector<TrayItemSignal>(shown.signals.begin() + static_cast<long>(before),
-                                              shown.signals.end()),
+        EXPECT_EQ(std::vector<TrayChange>(shown.signals.begin() + static_cast<long>(before),
+                                          shown.signals.end()),
                   c.signals);
         EXPECT_TRUE(c.holds(properties));
     }

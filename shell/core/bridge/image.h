@@ -26,6 +26,8 @@ struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgba;
+
+    friend bool operator==(const Image&, const Image&) = default;
 };
 
 // Whether a picture of this size is allowed (both sides at least 1 and within the bounds).

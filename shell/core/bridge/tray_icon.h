@@ -1,8 +1,9 @@
 #pragma once
-// Status-bar items (tray icons) that pages create: what an item shows, in the terms of the
-// StatusNotifierItem protocol (freedesktop.org / KDE), and what the platform port provides
-// to show one and to report the user's clicks. The port owns no state of its own: it reads
-// the item's properties and menu from here whenever the desktop asks.
+// Status-bar items (tray icons) that pages create: what an item shows, and what the platform
+// port provides to show one and to report the user's clicks. The port translates it into
+// its desktop's form (the GTK port: a StatusNotifierItem, shell/gtk/status_item.cpp) and
+// owns no state of its own: it reads the item's properties and menu from here whenever the
+// desktop asks.
 
 #include <cstdint>
 #include <expected>
@@ -22,44 +23,32 @@ namespace tallowick::shell::bridge {
 // answer to the desktop, which draws it a few dozen pixels high anyway.
 inline constexpr std::uint32_t kMaxTrayIconSide = 1024;
 
-// One picture as the protocol's IconPixmap carries it: ARGB32 in network byte order
-// (bytes A, R, G, B for each pixel), not premultiplied, rows top to bottom.
-struct TrayPixmap {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<std::uint8_t> argb;
+// The picture for a tray icon (RGBA, as the page's image); an image over kMaxTrayIconSide a
+// side, or whose pixels do not match its size, is an error.
+[[nodiscard]] std::expected<Image, std::string> tray_icon_image(const Image& image);
 
-    friend bool operator==(const TrayPixmap&, const TrayPixmap&) = default;
-};
+enum class TrayStatus : std::uint8_t { active, passive };  // shown, or kept out of sight
 
-// The pixmap for an RGBA image; an image over kMaxTrayIconSide a side is an error.
-[[nodiscard]] std::expected<TrayPixmap, std::string> tray_pixmap(const Image& image);
-
-enum class TrayStatus : std::uint8_t { active, passive };
-
-// What the item shows, by the protocol's property names.
+// What the item shows.
 struct TrayItemProperties {
-    std::string id;                          // Id
-    std::string title;                       // Title
-    std::string tooltip;                     // ToolTip: its title; no icon, no description
-    std::string icon_name;                   // IconName: a theme icon, for when there is no pixmap
-    std::optional<TrayPixmap> pixmap;        // IconPixmap
-    TrayStatus status = TrayStatus::active;  // Status: "Active" or "Passive"
-    bool item_is_menu = false;               // ItemIsMenu: a click shows the menu
+    std::string id;             // the page's name for the item
+    std::string title;          // the item's name, as the desktop lists it
+    std::string tooltip;        // text shown over the item; "" for none
+    std::string icon_name;      // a theme icon, for when there is no picture
+    std::optional<Image> icon;  // the picture (RGBA), tray_icon_image
+    TrayStatus status = TrayStatus::active;
+    bool item_is_menu = false;  // a primary click opens the menu instead of being reported
 
     friend bool operator==(const TrayItemProperties&, const TrayItemProperties&) = default;
 };
 
-// "Active" or "Passive".
-[[nodiscard]] std::string_view tray_status_name(TrayStatus status);
+// What changed about an item, for the port to tell its desktop.
+enum class TrayChange : std::uint8_t { title, icon, tooltip, status };
 
-// The protocol's change signals: NewTitle, NewIcon, NewToolTip, NewStatus.
-enum class TrayItemSignal : std::uint8_t { new_title, new_icon, new_tool_tip, new_status };
-
-// The signals that tell the desktop about the change from `before` to `after`. (A change
-// of ItemIsMenu has no signal: desktops read it when the item is clicked.)
-[[nodiscard]] std::vector<TrayItemSignal> tray_item_signals(const TrayItemProperties& before,
-                                                            const TrayItemProperties& after);
+// The changes from `before` to `after`. (A change of item_is_menu is not one: desktops
+// read it when the item is clicked.)
+[[nodiscard]] std::vector<TrayChange> tray_changes(const TrayItemProperties& before,
+                                                   const TrayItemProperties& after);
 
 // What the desktop reports about an item. Positions are on the screen, as the desktop
 // gives them (0, 0 when it does not say).
@@ -87,7 +76,7 @@ public:
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
-    virtual void properties_changed(std::span<const TrayItemSignal> signals) = 0;
+    virtual void properties_changed(std::span<const TrayChange> changes) = 0;
     virtual void menu_changed(const TrayMenu::Change& change) = 0;
 };
 

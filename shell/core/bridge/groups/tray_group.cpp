@@ -38,9 +38,9 @@ public:
 
     // Shows `next` and tells the desktop what changed.
     void update(TrayItemProperties next) {
-        const std::vector<TrayItemSignal> signals = tray_item_signals(properties, next);
+        const std::vector<TrayChange> changes = tray_changes(properties, next);
         properties = std::move(next);
-        if (item && !signals.empty()) item->properties_changed(signals);
+        if (item && !changes.empty()) item->properties_changed(changes);
     }
     // Shows the page menu `menu_node` as it is now (or no menu).
     void refresh_menu(const PageMenus& menus) {
@@ -253,7 +253,7 @@ Setting<std::optional<std::shared_ptr<void>>> resource_setting(const Call& call,
 
 // What a call asks to change; each member is set when the call gives it.
 struct TraySettings {
-    std::optional<std::optional<TrayPixmap>> icon;
+    std::optional<std::optional<Image>> icon;
     std::optional<std::optional<std::string>> title;
     std::optional<std::optional<std::string>> tooltip;
     std::optional<PageMenuNodePtr> menu;  // a null pointer: no menu
@@ -277,9 +277,9 @@ std::expected<TraySettings, std::string> read_settings(
                 settings.icon.emplace();
                 continue;
             }
-            auto pixmap = tray_pixmap(*std::static_pointer_cast<Image>(***image));
-            if (!pixmap) return std::unexpected(pixmap.error());
-            settings.icon.emplace(std::move(*pixmap));
+            auto picture = tray_icon_image(*std::static_pointer_cast<Image>(***image));
+            if (!picture) return std::unexpected(picture.error());
+            settings.icon.emplace(std::move(*picture));
         } else if (name == "menu") {
             auto menu = resource_setting(call, name, presence, resources, ResourceKind::menu);
             if (!menu) return std::unexpected(menu.error());
@@ -320,7 +320,7 @@ void apply(TrayIcon& icon, const TraySettings& settings, const TrayIcons& icons)
         icon.refresh_menu(icons.menus);
     }
     TrayItemProperties next = icon.properties;
-    if (settings.icon) next.pixmap = *settings.icon;
+    if (settings.icon) next.icon = *settings.icon;
     if (settings.title) next.title = settings.title->value_or(defaults.title);
     if (settings.tooltip) next.tooltip = settings.tooltip->value_or("");
     if (settings.visible)
