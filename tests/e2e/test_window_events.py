@@ -341,6 +341,23 @@ class Theme(unittest.TestCase):
                                  f"the page's prefers-color-scheme after {name}")
                 self.assertEqual(now["theme"], theme, name)
 
+    def test_a_theme_forced_on_the_program_decides_over_the_portal(self):
+        # GTK_THEME draws the window dark whatever the desktop prefers: the query and the
+        # page's CSS say so too.
+        with Session({"/": PAGE}, bus=True) as session:
+            portal = subprocess.Popen(
+                ["/usr/bin/python3", str(Path(__file__).with_name("settings_portal.py")), "2"],
+                env={**os.environ, **session.env()}, stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE, text=True)
+            try:
+                self.assertEqual(portal.stdout.readline().strip(), "ready")
+                with App(session=session, env={"GTK_THEME": "Adwaita:dark"}) as app:
+                    start = app.wait_report("ready")
+                    self.assertEqual((start["theme"], start["dark"]), ("dark", True), start)
+            finally:
+                stop_process(portal)
+                portal.stdout.close()
+
 
 if __name__ == "__main__":
     unittest.main()
