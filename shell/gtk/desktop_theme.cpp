@@ -77,7 +77,7 @@ public:
     }
 
     void start() {
-        apply();
+        apply();  // a forced theme decides from the start
         if (settings_ != nullptr) {
             for (const char* property : {kPreferDark, kThemeName}) {
                 const std::string signal = std::string("notify::") + property;
@@ -98,7 +98,7 @@ public:
     [[nodiscard]] GDBusConnection* bus() const { return bus_.get(); }
 
     void color_scheme(std::optional<std::uint32_t> scheme) {
-        changed(theme_.set_color_scheme(scheme));
+        update([&] { (void)theme_.set_color_scheme(scheme); });
     }
 
     // Reads the portal's color-scheme; `done` gets the answer (nullopt: none).
@@ -129,11 +129,15 @@ public:
     }
 
 private:
-    void changed(std::optional<bridge::Theme> now) {
+    // Changes the sources, tells the engine, and raises the event if the theme changed.
+    template <class Change>
+    void update(Change change) {
+        const bridge::Theme before = theme_.theme();
+        change();
         apply();
-        if (!now || !native_.page_environment) return;
-        const std::string name(bridge::theme_name(*now));
-        // Copied: a page's handler cannot close a window while this runs, but be safe.
+        const bridge::Theme now = theme_.theme();
+        if (now == before || !native_.page_environment) return;
+        const std::string name(bridge::theme_name(now));
         std::vector<std::string> labels;
         for (const auto& [label, window] : native_.windows) labels.push_back(label);
         for (const auto& label : labels) {
@@ -163,14 +167,18 @@ private:
         const bool was_overriding = applied_.has_value();
         applied_ = engine;
         // Back to the desktop's own values: they may have changed meanwhile.
-        if (was_overriding && !engine) toolkit_changed();
+        if (was_overriding && !engine) read_desktop_settings();
+    }
+
+    void read_desktop_settings() {
+        auto toolkit = read_toolkit(settings_);
+        (void)theme_.set_toolkit(toolkit.prefer_dark, std::move(toolkit.theme_name));
     }
 
     void toolkit_changed() {
         // While this program sets them, the settings hold its own values, not the desktop's.
         if (applying_ || applied_) return;
-        auto toolkit = read_toolkit(settings_);
-        changed(theme_.set_toolkit(toolkit.prefer_dark, std::move(toolkit.theme_name)));
+        update([&] { read_desktop_settings(); });
     }
 
     static void toolkit_cb(GObject*, GParamSpec*, gpointer data) noexcept {

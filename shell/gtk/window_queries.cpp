@@ -97,7 +97,26 @@ bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale
     return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
 }
 
+// The contents: the window's child, below the title bar and the menu bar, in GTK's
+// application pixels from the window's top-left corner.
+graphene_rect_t inner_bounds(GtkWindow* window) {
+    GtkWidget* widget = GTK_WIDGET(window);
+    graphene_rect_t inner{};
+    GtkWidget* child = gtk_window_get_child(window);
+    if (child == nullptr || !gtk_widget_compute_bounds(child, widget, &inner)) {
+        graphene_rect_init(&inner, 0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                           static_cast<float>(gtk_widget_get_height(widget)));
+    }
+    return inner;
+}
+
 }  // namespace
+
+bridge::Size window_inner_size(GtkWindow* window) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    const graphene_rect_t inner = inner_bounds(window);
+    return {physical(inner.size.width, scale), physical(inner.size.height, scale)};
+}
 
 bridge::Monitors screen_monitors() {
     bridge::Monitors result;
@@ -134,14 +153,8 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeA
     facts.outer_size = {physical(gtk_widget_get_width(widget), scale),
                         physical(gtk_widget_get_height(widget), scale)};
 
-    // The contents: the window's child, below the title bar and the menu bar.
-    graphene_rect_t inner{};
-    GtkWidget* child = gtk_window_get_child(window);
-    if (child == nullptr || !gtk_widget_compute_bounds(child, widget, &inner)) {
-        graphene_rect_init(&inner, 0, 0, static_cast<float>(gtk_widget_get_width(widget)),
-                           static_cast<float>(gtk_widget_get_height(widget)));
-    }
-    facts.inner_size = {physical(inner.size.width, scale), physical(inner.size.height, scale)};
+    const graphene_rect_t inner = inner_bounds(window);
+    facts.inner_size = window_inner_size(window);
 
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
     if (surface == nullptr) {
