@@ -72,7 +72,8 @@ public:
     ThemeWatch& operator=(const ThemeWatch&) = delete;
     ~ThemeWatch() {
         if (settings_ != nullptr) g_signal_handlers_disconnect_by_data(settings_, this);
-        if (bus_ && subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+        if (bus_ && subscription_ != 0)
+            g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
         if (name_watch_ != 0) g_bus_unwatch_name(name_watch_);
     }
 
@@ -89,9 +90,9 @@ public:
         subscription_ = g_dbus_connection_signal_subscribe(
             bus_.get(), kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance,
             G_DBUS_SIGNAL_FLAGS_NONE, &setting_changed_cb, this, nullptr);
-        name_watch_ = g_bus_watch_name_on_connection(bus_.get(), kPortal,
-                                                     G_BUS_NAME_WATCHER_FLAGS_NONE, &appeared_cb,
-                                                     &vanished_cb, this, nullptr);
+        name_watch_ =
+            g_bus_watch_name_on_connection(bus_.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                           &appeared_cb, &vanished_cb, this, nullptr);
     }
 
     [[nodiscard]] bridge::Theme theme() const { return theme_.theme(); }

@@ -87,7 +87,8 @@ gboolean settled_cb(gpointer data) noexcept {
     events.settle_timer = 0;
     guard_system_callback("window settled", [&] {
         const auto facts = window_facts(*events.native, events.label);
-        if (facts) raise_all(events, events.geometry.settled(facts->inner_size, facts->scale_factor));
+        if (facts)
+            raise_all(events, events.geometry.settled(facts->inner_size, facts->scale_factor));
     });
     return G_SOURCE_REMOVE;
 }
@@ -115,8 +116,9 @@ void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& even
 void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("layout", [&] {
-        const std::pair now{window_inner_size(events.window),
-                            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
+        const std::pair now{
+            window_inner_size(events.window),
+            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
         const bool first = !events.laid_out;
         if (!first && events.laid_out->first.width == now.first.width &&
             events.laid_out->first.height == now.first.height &&
@@ -167,8 +169,7 @@ void realize_cb(GtkWidget* widget, gpointer data) noexcept {
     g_signal_connect(surface, "notify::state", G_CALLBACK(expect_size_cb), data);
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (GDK_IS_X11_DISPLAY(display)) {
-        g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget,
-                                GConnectFlags{});
+        g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget, GConnectFlags{});
     }
 }
 

@@ -79,15 +79,16 @@ bool x11_above(GdkSurface* surface) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(
-        xdisplay, gdk_x11_surface_get_xid(surface),
-        gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), 0, 1024, False, XA_ATOM,
-        &type, &format, &count, &after, &data);
+    const int status =
+        XGetWindowProperty(xdisplay, gdk_x11_surface_get_xid(surface),
+                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), 0, 1024,
+                           False, XA_ATOM, &type, &format, &count, &after, &data);
     bool above = false;
     if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
         const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE");
         const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long index = 0; index < count; ++index) above = above || atoms[index] == wanted;
+        for (unsigned long index = 0; index < count; ++index)
+            above = above || atoms[index] == wanted;
     }
     if (data != nullptr) XFree(data);
     return above;
@@ -182,8 +183,8 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeA
         if (GDK_IS_TOPLEVEL(surface)) {
             const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
             facts.minimized = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
-            facts.always_on_top = (state & GDK_TOPLEVEL_STATE_ABOVE) != 0 ||
-                                  (is_x11(display) && x11_above(surface));
+            facts.always_on_top =
+                (state & GDK_TOPLEVEL_STATE_ABOVE) != 0 || (is_x11(display) && x11_above(surface));
         }
     }
     facts.closable = gtk_window_get_deletable(window);

@@ -17,25 +17,42 @@ TEST(DesktopThemeRule, ForcedThemeThenPortalThenToolkit) {
     const Case cases[] = {
         {"nothing says dark", {}, Theme::light, std::nullopt},
         {"toolkit prefers dark", {std::nullopt, "", true, "Adwaita"}, Theme::dark, std::nullopt},
-        {"dark theme by name", {std::nullopt, "", false, "Adwaita-dark"}, Theme::dark,
+        {"dark theme by name",
+         {std::nullopt, "", false, "Adwaita-dark"},
+         Theme::dark,
          std::nullopt},
-        {"portal without preference leaves the toolkit", {0u, "", false, "Adwaita-dark"},
-         Theme::dark, std::nullopt},
-        {"portal dark over a light toolkit", {1u, "", false, "Adwaita"}, Theme::dark,
+        {"portal without preference leaves the toolkit",
+         {0u, "", false, "Adwaita-dark"},
+         Theme::dark,
+         std::nullopt},
+        {"portal dark over a light toolkit",
+         {1u, "", false, "Adwaita"},
+         Theme::dark,
          EngineTheme{true, std::nullopt}},
-        {"portal light over a dark preference", {2u, "", true, "Adwaita"}, Theme::light,
+        {"portal light over a dark preference",
+         {2u, "", true, "Adwaita"},
+         Theme::light,
          EngineTheme{false, std::nullopt}},
-        {"portal light over a dark theme's name", {2u, "", false, "Adwaita-dark"}, Theme::light,
+        {"portal light over a dark theme's name",
+         {2u, "", false, "Adwaita-dark"},
+         Theme::light,
          EngineTheme{false, "Adwaita"}},
-        {"unknown portal value leaves the toolkit", {7u, "", true, ""}, Theme::dark,
-         std::nullopt},
-        {"forced dark variant over a light portal", {2u, "Adwaita:dark", false, "Adwaita"},
-         Theme::dark, EngineTheme{true, std::nullopt}},
-        {"forced dark theme by name", {std::nullopt, "Adwaita-dark", false, "Adwaita"},
-         Theme::dark, EngineTheme{true, std::nullopt}},
-        {"forced light over a dark toolkit", {std::nullopt, "Adwaita", true, "Adwaita-dark"},
-         Theme::light, EngineTheme{false, "Adwaita"}},
-        {"forced light over a dark portal", {1u, "Adwaita", false, "Adwaita"}, Theme::light,
+        {"unknown portal value leaves the toolkit", {7u, "", true, ""}, Theme::dark, std::nullopt},
+        {"forced dark variant over a light portal",
+         {2u, "Adwaita:dark", false, "Adwaita"},
+         Theme::dark,
+         EngineTheme{true, std::nullopt}},
+        {"forced dark theme by name",
+         {std::nullopt, "Adwaita-dark", false, "Adwaita"},
+         Theme::dark,
+         EngineTheme{true, std::nullopt}},
+        {"forced light over a dark toolkit",
+         {std::nullopt, "Adwaita", true, "Adwaita-dark"},
+         Theme::light,
+         EngineTheme{false, "Adwaita"}},
+        {"forced light over a dark portal",
+         {1u, "Adwaita", false, "Adwaita"},
+         Theme::light,
          EngineTheme{false, std::nullopt}},
     };
     for (const Case& c : cases) {
@@ -71,8 +88,7 @@ TEST(WindowGeometryEvents, OneEventPerRealChange) {
         {"window resized", {990, 621}, 1, {kWindowResized}},
         {"only the height (menu bar hidden)", {990, 645}, 1, {kWindowResized}},
         {"scale and size", {1980, 1290}, 2, {kWindowScaleFactorChanged, kWindowResized}},
-        {"scale alone (the window keeps its pixels)", {1980, 1290}, 1,
-         {kWindowScaleFactorChanged}},
+        {"scale alone (the window keeps its pixels)", {1980, 1290}, 1, {kWindowScaleFactorChanged}},
     };
     WindowGeometry geometry;
     for (const Step& step : steps) {
@@ -80,7 +96,8 @@ TEST(WindowGeometryEvents, OneEventPerRealChange) {
         std::vector<std::string_view> names;
         for (const auto& event : events) {
             names.push_back(event.event);
-            const Json& size = event.event == kWindowResized ? event.payload : event.payload["size"];
+            const Json& size =
+                event.event == kWindowResized ? event.payload : event.payload["size"];
             EXPECT_EQ(size, (Json{{"width", step.inner.width}, {"height", step.inner.height}}))
                 << step.name;
             if (event.event == kWindowScaleFactorChanged) {
