@@ -14,12 +14,10 @@
 namespace tallowick::shell::gtk {
 namespace {
 
-// A resize, a maximise or a scale change passes through several layouts (GTK's own and
-// then the window manager's answer), and a drag through many positions: each is reported
-// once the window has been still this long. The waits run at low priority, after pending
-// X events, layouts and drawing, so that a slow frame does not end a wait early.
-constexpr guint kSettleMs = 100;
-constexpr guint kMoveSettleMs = 100;
+// The waits for a window to be still (bridge::kWindowSettleMs) run at low priority, after
+// pending X events, layouts and drawing, so that a slow frame does not end a wait early.
+constexpr guint kSettleMs = bridge::kWindowSettleMs;
+constexpr guint kMoveSettleMs = bridge::kWindowSettleMs;
 
 struct WindowEvents {
     WindowEvents(port::NativeApp& native, GtkWindow* window, std::string label)

@@ -268,10 +268,16 @@ class Moves(unittest.TestCase):
     def check_moves(self, app: App, commands: PageCommands) -> None:
         self.assertNotIn("failed", app.wait_report("ready"))
         events = Events(app)
-        for x, y in [(300, 200), (40, 420)]:
-            with self.subTest(move=(x, y)):
+        # [the positions passed through, 20 ms apart, as a drag does; the last one stays]
+        moves = [[(300, 200)], [(40, 420)], [(60 + 10 * step, 400 - 15 * step) for step in range(12)]]
+        for path in moves:
+            x, y = path[-1]
+            with self.subTest(move=path):
                 events.mark()
-                app.display.run("xdotool", "windowmove", app.window, str(x), str(y))
+                command = ["xdotool"]
+                for px, py in path:
+                    command += ["windowmove", app.window, str(px), str(py), "sleep", "0.02"]
+                app.display.run(*command)
                 heard = events.settle("window-moved")
                 now = commands.measure()
                 self.assertEqual(named(heard, "window-moved"), [now["outer"]], heard)

@@ -71,6 +71,11 @@ struct WindowEvent {
     Json payload;
 };
 
+// A resize, a maximise or a scale change passes through several layouts (the toolkit's
+// own, then the window manager's answer), and a drag through many positions: a port
+// reports a window's geometry once it has been still this long.
+inline constexpr unsigned kWindowSettleMs = 100;
+
 // One window's size, scale and position as last reported to pages. The first report of
 // each only sets where changes are counted from.
 class WindowGeometry {
