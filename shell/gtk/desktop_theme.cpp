@@ -96,7 +96,6 @@ public:
     }
 
     [[nodiscard]] bridge::Theme theme() const { return theme_.theme(); }
-    [[nodiscard]] GDBusConnection* bus() const { return bus_.get(); }
 
     void color_scheme(std::optional<std::uint32_t> scheme) {
         update([&] { (void)theme_.set_color_scheme(scheme); });
