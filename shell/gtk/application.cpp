@@ -12,6 +12,7 @@
 #include "native_app.h"
 #include "port.h"
 #include "system_quit.h"
+#include "website_data.h"
 
 namespace tallowick::shell::port {
 namespace {
@@ -65,14 +66,16 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         return std::unexpected(
             ShellError{"\"" + config.identifier + "\" is not a valid application identifier"});
     }
+    // Declared first so that it outlives the application and its windows' handlers.
+    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
+    // The engine's network process starts on its own while the toolkit starts here.
+    gtk::start_network_session(loop.native, config);
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     gtk::install_application_icon(config.identifier);
 
-    // Declared first so that it outlives the application and its windows' handlers.
-    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
     gtk::GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     loop.native.application = application.get();
