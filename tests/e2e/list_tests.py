@@ -1,5 +1,7 @@
-"""Lists the test classes of end-to-end test files, one "<module> <class>" per line, for
-tests/e2e/CMakeLists.txt to make one CTest test of each.
+"""Lists the tests of end-to-end test files, one "<module> <name>" per line, for
+tests/e2e/CMakeLists.txt to make one CTest test of each: "<class>.<method>" for each test
+of a class without a fixture of its own, "<class>" for a class with one (setUpClass: its
+tests share what it made, e.g. one run of the program).
 
     list_tests.py <settings.json> test_menu.py test_engine.py ...
 
@@ -15,13 +17,20 @@ import unittest
 from pathlib import Path
 
 
-def classes(suite: unittest.TestSuite) -> list[str]:
+def names(suite: unittest.TestSuite) -> list[str]:
     found: list[str] = []
     for test in suite:
         if isinstance(test, unittest.TestSuite):
-            found.extend(name for name in classes(test) if name not in found)
-        elif type(test).__name__ not in found:
-            found.append(type(test).__name__)
+            found.extend(name for name in names(test) if name not in found)
+            continue
+        cls = type(test)
+        if cls.__name__ == "_FailedTest":
+            continue
+        shared = (cls.setUpClass.__func__ is not unittest.TestCase.setUpClass.__func__
+                  or cls.tearDownClass.__func__ is not unittest.TestCase.tearDownClass.__func__)
+        name = cls.__name__ if shared else f"{cls.__name__}.{test._testMethodName}"
+        if name not in found:
+            found.append(name)
     return found
 
 
@@ -33,13 +42,13 @@ def main() -> int:
         module = Path(file).stem
         try:
             suite = unittest.defaultTestLoader.loadTestsFromName(module)
-            names = [n for n in classes(suite) if n != "_FailedTest"]
+            listed = names(suite)
         except Exception:  # noqa: BLE001 - any error shows when the file runs
-            names = []
-        if not names or unittest.defaultTestLoader.errors:
-            names = ["*"]
+            listed = []
+        if not listed or unittest.defaultTestLoader.errors:
+            listed = ["*"]
             unittest.defaultTestLoader.errors.clear()
-        for name in names:
+        for name in listed:
             print(module, name)
     return 0
 
