@@ -372,18 +372,24 @@ class Display:
 
     def __init__(self, width: int = 1920, height: int = 1080):
         read_end, write_end = os.pipe()
+        # Its messages, for a failure to start (a file: nothing has to read them meanwhile).
+        errors = tempfile.TemporaryFile()
         self._process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=errors)
         os.close(write_end)
         with os.fdopen(read_end, encoding="ascii") as pipe:
             number = pipe.readline().strip()  # written once the server accepts clients
         if not number:
             self._process.kill()
-            self._process.wait()
-            raise HarnessError("Xvfb did not start")
+            status = self._process.wait()
+            errors.seek(0)
+            text = errors.read().decode("utf-8", "replace").splitlines()[-STDERR_LINES:]
+            errors.close()
+            raise HarnessError(f"Xvfb did not start (status {status}):\n" + "\n".join(text))
+        errors.close()  # Xvfb keeps writing to the file, which goes when it ends
         self.name = f":{number}"
 
     def env(self) -> dict[str, str]:
