@@ -16,4 +16,4 @@ cmake -S . -B "$tree" -G Ninja -DTALLOWICK_PORT=none -DTALLOWICK_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
   -DTALLOWICK_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$tree"
-ctest --test-dir "$tree" -L unit -j "${TALLOWICK_PORTABLE_JOBS:-2}" --output-on-failure
+ctest --test-dir "$tree" -L unit -j "${TALLOWICK_PORTABLE_JOBS:-$(nproc)}" --output-on-failure

@@ -185,16 +185,17 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         PortState& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post
         // here (the handler is registered for it alone), and it posts only text.
-        // A call whose payload is raw bytes comes as [text, Uint8Array].
+        // A call whose payload is raw bytes comes as [text, the bytes as text].
         GObjectPtr<JSCValue> text_value(JSC_VALUE(g_object_ref(value)));
         std::optional<bridge::Bytes> attached;
         if (jsc_value_is_array(value)) {
             text_value.reset(jsc_value_object_get_property_at_index(value, 0));
             GObjectPtr<JSCValue> bytes_value(jsc_value_object_get_property_at_index(value, 1));
-            if (jsc_value_is_typed_array(bytes_value.get())) {
-                const auto* data = static_cast<const std::uint8_t*>(
-                    jsc_value_typed_array_get_data(bytes_value.get(), nullptr));
-                attached.emplace(data, data + jsc_value_typed_array_get_size(bytes_value.get()));
+            if (jsc_value_is_string(bytes_value.get())) {
+                GBytesPtr utf8(jsc_value_to_string_as_bytes(bytes_value.get()));
+                gsize size = 0;
+                const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
+                attached = bridge::bytes_from_binary_text(std::string_view(chars, size));
             }
         }
         std::string_view text;

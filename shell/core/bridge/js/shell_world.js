@@ -33,8 +33,18 @@
       console.error("The shell's message channel takes messages of at most 64 MiB.");
       return;
     }
-    post(bytes ? [envelope + text, bytes] : envelope + text).then(replied, noAnswer);
+    post(bytes ? [envelope + text, binaryText(bytes)] : envelope + text).then(replied, noAnswer);
   });
+
+  // Bytes as text, one character (U+0000 to U+00FF) per byte: the engine hands the shell
+  // texts whole, but not typed arrays.
+  function binaryText(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  }
 
   // The shell answers a message through the engine's reply to it: "<callback id>,<JSON>",
   // or [callback id, ArrayBuffer] for raw bytes. Undefined is no answer (a message the shell
