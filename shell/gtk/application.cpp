@@ -11,6 +11,7 @@
 #include "menu_bar.h"
 #include "native_app.h"
 #include "port.h"
+#include "rendering.h"
 #include "system_quit.h"
 
 namespace tallowick::shell::port {
@@ -70,6 +71,8 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     gtk::install_application_icon(config.identifier);
+    // Before any window is realised: GTK picks a window's renderer then.
+    gtk::choose_rendering_path(gdk_display_get_default());
 
     // Declared first so that it outlives the application and its windows' handlers.
     EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
