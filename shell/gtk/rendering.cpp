@@ -57,8 +57,7 @@ void report_cb(GtkWidget* widget, gpointer) noexcept {
         webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget)));
     const auto* choice = static_cast<const Choice*>(
         g_object_get_data(G_OBJECT(gtk_widget_get_display(widget)), kChoiceKey));
-    std::fprintf(stderr,
-                 "tallowick-test rendering: toolkit=%s engine=%s gl=\"%s\" probe_ms=%.2f\n",
+    std::fprintf(stderr, "tallowick-test rendering: toolkit=%s engine=%s gl=\"%s\" probe_ms=%.2f\n",
                  renderer != nullptr ? G_OBJECT_TYPE_NAME(renderer) : "none",
                  policy == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER ? "never" : "always",
                  choice != nullptr ? choice->gl.c_str() : "not probed",
@@ -86,7 +85,8 @@ void choose_rendering_path(GdkDisplay* display) {
 }
 
 engine::RenderingPath rendering_path_of(GdkDisplay* display) {
-    const auto* choice = static_cast<const Choice*>(g_object_get_data(G_OBJECT(display), kChoiceKey));
+    const auto* choice =
+        static_cast<const Choice*>(g_object_get_data(G_OBJECT(display), kChoiceKey));
     return choice != nullptr ? choice->path : engine::RenderingPath{};
 }
 

@@ -11,8 +11,8 @@ namespace {
 // classic swrast ("Software Rasterizer"), Google's SwiftShader, Apple's "Software
 // Renderer" and Windows' "GDI Generic".
 constexpr std::string_view kSoftwareRenderers[] = {
-    "llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader", "software renderer",
-    "gdi generic",
+    "llvmpipe",    "softpipe",          "software rasterizer", "swrast",
+    "swiftshader", "software renderer", "gdi generic",
 };
 
 std::string lower(std::string_view text) {
