@@ -6,7 +6,7 @@ Runs alternate between the two; the report gives medians and our cost as a ratio
 
     ctest --test-dir build -R e2e.prepare          # the test build and certificate
     cmake --build build --target bare_webview
-    python3 bench/startup/startup_bench.py --build-dir build --runs 7
+    python3 bench/startup/startup_bench.py --build-dir build --runs 7 [--warm] [--gl-path]
 
 Both run as on a desktop: on a session bus of their own (the program registers there as
 the single instance), and the bare window with the header bar that GTK draws on a
@@ -19,6 +19,12 @@ counted, as every later start of an installed program does (website data, the GL
 shader cache and the font cache in place). Memory is summed over
 the program and every process below it (WebKit's web and network processes and their
 sandbox launchers): PSS from /proc/PID/smaps_rollup, and RSS.
+
+The report names the rendering path each program was measured on: the program's test
+build writes what GTK and the engine really used, what GL it found and what finding out
+took; the bare window keeps GTK's and WebKitGTK's defaults. With --gl-path the program
+runs a third time in each round on the GL path (its test build is told the display's GL
+is hardware), which is what the program did on every machine before it chose.
 """
 
 import json
@@ -29,6 +35,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import typing
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
@@ -43,8 +50,21 @@ def parse_arguments():
                         help="seconds after the load event before memory is read")
     parser.add_argument("--warm", action="store_true",
                         help="keep each program's HOME across its runs (later starts)")
+    parser.add_argument("--gl-path", action="store_true",
+                        help="also run the program on the GL path (as on a machine with a GPU: "
+                             "the test build takes the display's GL for hardware)")
+    parser.add_argument("--locale", default="C.UTF-8", help="LANG of every program")
     parser.add_argument("--json", type=Path, help="also write the results here")
     return parser.parse_args()
+
+
+class Program(typing.NamedTuple):
+    command: list[str]
+    env: dict[str, str] = {}
+
+
+# What a test build of the program is told to make it take the display's GL for hardware.
+GL_PATH_ENV = {"TALLOWICK_TEST_GL_RENDERER": "a GPU (stand-in)"}
 
 
 ARGUMENTS = parse_arguments()
@@ -60,34 +80,18 @@ PAGE = harness.html(
     body="<h1>Trading</h1><p>" + "Order book row. " * 200 + "</p>")
 
 
-def memory_of_tree(pid: int) -> dict:
-    """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
-    parts = []
-    for member in [pid, *harness.descendants(pid)]:
-        try:
-            name = Path(f"/proc/{member}/comm").read_text().strip()
-            fields = {}
-            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines()[1:]:
-                key, value = line.split(":", 1)
-                fields[key] = int(value.split()[0])
-        except OSError:
-            continue  # ended meanwhile
-        parts.append({"pid": member, "name": name, "pss_kib": fields.get("Pss", 0),
-                      "rss_kib": fields.get("Rss", 0)})
-    return {"pss_kib": sum(p["pss_kib"] for p in parts),
-            "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
-
-
-def run_once(command: list[str], server: harness.TradingServer, display: harness.Display,
+def run_once(program: "Program", server: harness.TradingServer, display: harness.Display,
              bus: harness.SessionBus, home: Path | None = None) -> dict:
     """One start in `home`, or in a new empty HOME that is removed afterwards."""
     kept = home is not None
     home = home or bench_setup.new_home()
-    env = bench_setup.start_environment(home, display.env(), bus.env())
+    env = bench_setup.start_environment(home, display.env(), bus.env(), program.env,
+                                        locale=ARGUMENTS.locale)
     first_report = len(server.report_log)
+    errors = tempfile.TemporaryFile()
     started = time.monotonic()
-    process = subprocess.Popen(command, cwd=home, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(program.command, cwd=home, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=errors)
     children = {}
     try:
         dcl = server.wait_report("dcl", timeout=60)
@@ -95,11 +99,14 @@ def run_once(command: list[str], server: harness.TradingServer, display: harness
         arrived = {name: at for at, name, _ in server.report_log[first_report:]}
         time.sleep(ARGUMENTS.settle)  # a benchmark may wait for the page to settle
         children = harness.descendants(process.pid)
-        memory = memory_of_tree(process.pid)
+        memory = bench_setup.memory_of_tree(harness, process.pid)
+        errors.seek(0)
         return {"start_to_dcl_ms": (arrived["dcl"] - started) * 1000,
                 "start_to_load_ms": (arrived["load"] - started) * 1000,
+                "rendering": bench_setup.rendering_path(errors.read().decode("utf-8", "replace")),
                 **dcl, **load, **memory}
     finally:
+        errors.close()
         harness.stop_process(process)
         harness.end_processes(children)
         if not kept:
@@ -118,10 +125,14 @@ def main() -> None:
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: {how}")
     programs = {
-        "tallowick": [tallowick],
-        "bare": [bare, "--title-bar", harness.SETTINGS["origin"] + "/",
-                 harness.SETTINGS["certificate"]],
+        "tallowick": Program([tallowick]),
+        "bare": Program([bare, "--title-bar", harness.SETTINGS["origin"] + "/",
+                         harness.SETTINGS["certificate"]]),
     }
+    if ARGUMENTS.gl_path:
+        programs["tallowick-gl"] = Program([tallowick], GL_PATH_ENV)
+    if ARGUMENTS.locale != "C.UTF-8":
+        bench_setup.ensure_locale(ARGUMENTS.locale)
     results: dict[str, list[dict]] = {name: [] for name in programs}
     server = harness.TradingServer({"/": PAGE})
     display = harness.Display()
@@ -132,11 +143,11 @@ def main() -> None:
         for name, home in homes.items():
             run_once(programs[name], server, display, bus, home)  # fills the HOME, not counted
         for run in range(ARGUMENTS.runs):
-            order = list(programs) if run % 2 == 0 else list(reversed(programs))
+            order = list(programs)[run % len(programs):] + list(programs)[:run % len(programs)]
             for name in order:
                 result = run_once(programs[name], server, display, bus, homes.get(name))
                 results[name].append(result)
-                print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: "
+                print(f"run {run + 1}/{ARGUMENTS.runs} {name:12}: "
                       f"DOMContentLoaded {result['start_to_dcl_ms']:7.0f} ms, "
                       f"PSS {result['pss_kib'] / 1024:6.1f} MiB, "
                       f"RSS {result['rss_kib'] / 1024:6.1f} MiB", flush=True)
@@ -153,14 +164,34 @@ def main() -> None:
             ("pss_kib", "process tree PSS", "MiB", 1024),
             ("rss_kib", "process tree RSS", "MiB", 1024)]
     kind = "later starts (kept HOME)" if ARGUMENTS.warm else "first starts (empty HOME)"
-    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs each, {kind}:")
-    print(f"{'':46} {'tallowick':>10} {'bare':>10} {'ratio':>7}")
+    print(f"\nMedians of {ARGUMENTS.runs} interleaved runs each, {kind}, LANG={ARGUMENTS.locale}:")
+    others = [name for name in programs if name != "bare"]
+    print(f"{'':46} " + " ".join(f"{name:>12} {'ratio':>6}" for name in others) +
+          f" {'bare':>10}")
     summary = {}
     for key, label, unit, scale in keys:
-        ours, base = median(results["tallowick"], key), median(results["bare"], key)
-        summary[key] = {"tallowick": ours, "bare": base, "ratio": ours / base}
-        print(f"{label + ' (' + unit + ')':46} {ours / scale:10.1f} {base / scale:10.1f} "
-              f"{ours / base:7.2f}")
+        base = median(results["bare"], key)
+        summary[key] = {"bare": base}
+        cells = []
+        for name in others:
+            ours = median(results[name], key)
+            summary[key][name] = ours
+            summary[key][name + "_ratio"] = ours / base
+            cells.append(f"{ours / scale:12.1f} {ours / base:6.2f}")
+        print(f"{label + ' (' + unit + ')':46} " + " ".join(cells) + f" {base / scale:10.1f}")
+    print("\nRendering path measured:")
+    for name in others:
+        paths = {(r["rendering"]["toolkit"], r["rendering"]["engine"], r["rendering"]["gl"])
+                 for r in results[name] if r["rendering"]}
+        probes = [r["rendering"]["probe_ms"] for r in results[name] if r["rendering"]]
+        for toolkit, engine, gl in sorted(paths) or [("?", "?", "not reported")]:
+            print(f"  {name}: GTK renderer {toolkit}, engine acceleration {engine}; {gl}")
+        if probes:
+            print(f"  {name}: GL probe before the first window: median "
+                  f"{statistics.median(probes):.1f} ms (min {min(probes):.1f}, "
+                  f"max {max(probes):.1f})")
+    print("  bare: GTK's and WebKitGTK's defaults (GTK's GL renderer where GL can be made "
+          "current; engine acceleration always)")
     last = results["tallowick"][-1]["processes"]
     print("\nProcesses of the last tallowick run (PSS MiB): " +
           ", ".join(f"{p['name']} {p['pss_kib'] / 1024:.1f}" for p in last))
