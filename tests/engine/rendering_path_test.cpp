@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tallowick::shell::engine {
@@ -16,6 +17,8 @@ struct RendererCase {
     GlFacts gl;
     RenderingPath expected;
 };
+
+void PrintTo(const RendererCase& row, std::ostream* out) { *out << row.name; }
 
 class RenderingPathTest : public testing::TestWithParam<RendererCase> {};
 
