@@ -9,6 +9,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import typing
 from pathlib import Path
 from types import ModuleType
 
@@ -116,3 +117,55 @@ def cpu_seconds_of_tree(harness: ModuleType, pid: int) -> dict[int, float]:
             continue
         found[member] = (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
     return found
+
+
+
+class Program(typing.NamedTuple):
+    """A program to measure: its command line and what it adds to the environment."""
+    command: list[str]
+    env: dict[str, str] = {}
+
+
+# What a test build of the program is told to make it take the display's GL for hardware.
+GL_PATH_ENV = {"TALLOWICK_TEST_GL_RENDERER": "a GPU (stand-in)"}
+CHROMIUM = Path("/usr/lib/chromium/chromium")
+
+
+def programs(harness: ModuleType, build_dir: Path, *, gl_path: bool = False,
+             chromium: bool = False) -> dict[str, Program]:
+    """The program (its test build), the bare WebKitGTK window (bench/startup/bare_webview.c)
+    and, when asked, the program on the GL path and Chromium in app mode, all on the trading
+    server's page. Exits with what to build when a program is missing."""
+    tallowick = harness.SETTINGS["builds"]["app"]
+    bare = str(build_dir.resolve() / "bench" / "startup" / "bare_webview")
+    needed = [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
+              (bare, "cmake --build BUILD --target bare_webview")]
+    if chromium:
+        needed.append((str(CHROMIUM), "apt-get install chromium"))
+    for path, how in needed:
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing: {how}")
+    address = harness.SETTINGS["origin"] + "/"
+    found = {"tallowick": Program([tallowick]),
+             "bare": Program([bare, "--title-bar", address, harness.SETTINGS["certificate"]])}
+    if gl_path:
+        found["tallowick-gl"] = Program([tallowick], GL_PATH_ENV)
+    if chromium:
+        found["chromium"] = Program(chromium_command(address, harness.SETTINGS["certificate"]))
+    return found
+
+
+def chromium_command(address: str, certificate: str) -> list[str]:
+    """Chromium in app mode on `address`, a 1200 x 800 window, trusting only the local
+    server's key; its profile goes to the HOME of the start (XDG_CONFIG_HOME)."""
+    der = subprocess.run(
+        ["sh", "-c", f"openssl x509 -in '{certificate}' -pubkey -noout | "
+                     "openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64"],
+        capture_output=True, text=True, check=True).stdout.strip()
+    command = [str(CHROMIUM), f"--app={address}", "--window-size=1200,800",
+               f"--ignore-certificate-errors-spki-list={der}", "--no-first-run",
+               "--no-default-browser-check", "--password-store=basic",
+               "--disable-background-networking"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    return command

@@ -16,7 +16,8 @@ navigator.language "C", Intl throws and the chart draws nothing. Each run starts
 empty HOME, on a session bus of its own, with the bare window given a header bar as on a
 desktop (as in the start-up benchmark). With --gl-path the program also runs on the GL
 path (its test build is told that the display's GL is hardware), as it did on every
-machine before it chose its rendering path.
+machine before it chose its rendering path; with --chromium, Chromium in app mode
+(Debian's chromium package) runs beside them.
 """
 
 import json
@@ -27,7 +28,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import typing
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
@@ -41,6 +41,8 @@ def parse_arguments():
     parser.add_argument("--seconds", type=float, default=20.0, help="length of a measurement")
     parser.add_argument("--warm-up", type=float, default=3.0,
                         help="seconds after the chart's first frame before measuring")
+    parser.add_argument("--chromium", action="store_true",
+                        help="also run Chromium in app mode (Debian's chromium package)")
     parser.add_argument("--gl-path", action="store_true",
                         help="also run the program on the GL path")
     parser.add_argument("--locale", default="en_US.UTF-8", help="LANG of every program")
@@ -58,15 +60,7 @@ PAGE = harness.html(
          "canvas { display: block; width: 100vw; height: 100vh; }</style>")
 
 
-class Program(typing.NamedTuple):
-    command: list[str]
-    env: dict[str, str] = {}
-
-
-GL_PATH_ENV = {"TALLOWICK_TEST_GL_RENDERER": "a GPU (stand-in)"}
-
-
-def run_once(program: Program, server, display, bus) -> dict:
+def run_once(program: bench_setup.Program, server, display, bus) -> dict:
     home = bench_setup.new_home()
     env = bench_setup.start_environment(home, display.env(), bus.env(), program.env,
                                         locale=ARGUMENTS.locale)
@@ -106,20 +100,9 @@ def run_once(program: Program, server, display, bus) -> dict:
 
 
 def main() -> None:
-    tallowick = harness.SETTINGS["builds"]["app"]
-    bare = str(ARGUMENTS.build_dir.resolve() / "bench" / "startup" / "bare_webview")
-    for path, how in [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
-                      (bare, "cmake --build BUILD --target bare_webview")]:
-        if not os.access(path, os.X_OK):
-            sys.exit(f"{path} is missing: {how}")
+    programs = bench_setup.programs(harness, ARGUMENTS.build_dir, gl_path=ARGUMENTS.gl_path,
+                                    chromium=ARGUMENTS.chromium)
     bench_setup.ensure_locale(ARGUMENTS.locale)
-    programs = {
-        "tallowick": Program([tallowick]),
-        "bare": Program([bare, "--title-bar", harness.SETTINGS["origin"] + "/",
-                         harness.SETTINGS["certificate"]]),
-    }
-    if ARGUMENTS.gl_path:
-        programs["tallowick-gl"] = Program([tallowick], GL_PATH_ENV)
     results: dict[str, list[dict]] = {name: [] for name in programs}
     server = harness.TradingServer({"/": PAGE})
     display = harness.Display()
@@ -164,12 +147,14 @@ def main() -> None:
             cells.append(f"{ours / scale:12.2f} {ours / base if base else 0:6.2f}")
         print(f"{label:30} " + " ".join(cells) + f" {base / scale:10.2f}")
     print("\nRendering path measured:")
-    for name in others:
+    for name in [name for name in others if name.startswith("tallowick")]:
         paths = {(r["rendering"]["toolkit"], r["rendering"]["engine"], r["rendering"]["gl"])
                  for r in results[name] if r["rendering"]}
         for toolkit, engine, gl in sorted(paths) or [("?", "?", "not reported")]:
             print(f"  {name}: GTK renderer {toolkit}, engine acceleration {engine}; {gl}")
     print("  bare: GTK's and WebKitGTK's defaults")
+    if "chromium" in programs:
+        print("  chromium: its own choice (app mode, default flags)")
     if ARGUMENTS.json:
         ARGUMENTS.json.write_text(json.dumps({"summary": summary, "runs": results}, indent=2))
 

@@ -24,7 +24,8 @@ The report names the rendering path each program was measured on: the program's 
 build writes what GTK and the engine really used, what GL it found and what finding out
 took; the bare window keeps GTK's and WebKitGTK's defaults. With --gl-path the program
 runs a third time in each round on the GL path (its test build is told the display's GL
-is hardware), which is what the program did on every machine before it chose.
+is hardware), which is what the program did on every machine before it chose; with
+--chromium, Chromium in app mode (Debian's chromium package) runs beside them.
 """
 
 import json
@@ -35,7 +36,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import typing
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
@@ -50,21 +50,14 @@ def parse_arguments():
                         help="seconds after the load event before memory is read")
     parser.add_argument("--warm", action="store_true",
                         help="keep each program's HOME across its runs (later starts)")
+    parser.add_argument("--chromium", action="store_true",
+                        help="also run Chromium in app mode (Debian's chromium package)")
     parser.add_argument("--gl-path", action="store_true",
                         help="also run the program on the GL path (as on a machine with a GPU: "
                              "the test build takes the display's GL for hardware)")
     parser.add_argument("--locale", default="C.UTF-8", help="LANG of every program")
     parser.add_argument("--json", type=Path, help="also write the results here")
     return parser.parse_args()
-
-
-class Program(typing.NamedTuple):
-    command: list[str]
-    env: dict[str, str] = {}
-
-
-# What a test build of the program is told to make it take the display's GL for hardware.
-GL_PATH_ENV = {"TALLOWICK_TEST_GL_RENDERER": "a GPU (stand-in)"}
 
 
 ARGUMENTS = parse_arguments()
@@ -80,8 +73,9 @@ PAGE = harness.html(
     body="<h1>Trading</h1><p>" + "Order book row. " * 200 + "</p>")
 
 
-def run_once(program: "Program", server: harness.TradingServer, display: harness.Display,
-             bus: harness.SessionBus, home: Path | None = None) -> dict:
+def run_once(program: bench_setup.Program, server: harness.TradingServer,
+             display: harness.Display, bus: harness.SessionBus,
+             home: Path | None = None) -> dict:
     """One start in `home`, or in a new empty HOME that is removed afterwards."""
     kept = home is not None
     home = home or bench_setup.new_home()
@@ -118,19 +112,8 @@ def median(runs: list[dict], key: str) -> float:
 
 
 def main() -> None:
-    tallowick = harness.SETTINGS["builds"]["app"]
-    bare = str(ARGUMENTS.build_dir.resolve() / "bench" / "startup" / "bare_webview")
-    for path, how in [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
-                      (bare, "cmake --build BUILD --target bare_webview")]:
-        if not os.access(path, os.X_OK):
-            sys.exit(f"{path} is missing: {how}")
-    programs = {
-        "tallowick": Program([tallowick]),
-        "bare": Program([bare, "--title-bar", harness.SETTINGS["origin"] + "/",
-                         harness.SETTINGS["certificate"]]),
-    }
-    if ARGUMENTS.gl_path:
-        programs["tallowick-gl"] = Program([tallowick], GL_PATH_ENV)
+    programs = bench_setup.programs(harness, ARGUMENTS.build_dir, gl_path=ARGUMENTS.gl_path,
+                                    chromium=ARGUMENTS.chromium)
     if ARGUMENTS.locale != "C.UTF-8":
         bench_setup.ensure_locale(ARGUMENTS.locale)
     results: dict[str, list[dict]] = {name: [] for name in programs}
@@ -180,7 +163,7 @@ def main() -> None:
             cells.append(f"{ours / scale:12.1f} {ours / base:6.2f}")
         print(f"{label + ' (' + unit + ')':46} " + " ".join(cells) + f" {base / scale:10.1f}")
     print("\nRendering path measured:")
-    for name in others:
+    for name in [name for name in others if name.startswith("tallowick")]:
         paths = {(r["rendering"]["toolkit"], r["rendering"]["engine"], r["rendering"]["gl"])
                  for r in results[name] if r["rendering"]}
         probes = [r["rendering"]["probe_ms"] for r in results[name] if r["rendering"]]
@@ -192,6 +175,8 @@ def main() -> None:
                   f"max {max(probes):.1f})")
     print("  bare: GTK's and WebKitGTK's defaults (GTK's GL renderer where GL can be made "
           "current; engine acceleration always)")
+    if "chromium" in programs:
+        print("  chromium: its own choice (app mode, default flags)")
     last = results["tallowick"][-1]["processes"]
     print("\nProcesses of the last tallowick run (PSS MiB): " +
           ", ".join(f"{p['name']} {p['pss_kib'] / 1024:.1f}" for p in last))
