@@ -85,9 +85,14 @@ def run_once(program: bench_setup.Program, server, display, bus) -> dict:
         page_errors = {s["error"] for s in seconds if s["error"]}
         if page_errors:
             raise SystemExit(f"the chart failed in {program.command[0]}: {page_errors}")
-        cpu = sum(used - cpu_before.get(pid, 0.0) for pid, used in cpu_after.items())
+        used = {pid: after - cpu_before.get(pid, 0.0) for pid, after in cpu_after.items()}
+        names = {part["pid"]: part["name"] for part in memory["processes"]}
+        by_process: dict[str, float] = {}
+        for pid, seconds_used in used.items():
+            name = names.get(pid, "ended")
+            by_process[name] = by_process.get(name, 0.0) + seconds_used / elapsed
         errors.seek(0)
-        return {"cpu_cores": cpu / elapsed,
+        return {"cpu_cores": sum(used.values()) / elapsed, "cpu_cores_by_process": by_process,
                 "frames_per_second": statistics.mean(s["frames"] for s in seconds),
                 "updates_per_second": statistics.mean(s["updates"] for s in seconds),
                 "rendering": bench_setup.rendering_path(errors.read().decode("utf-8", "replace")),
@@ -146,6 +151,11 @@ def main() -> None:
             summary[key][name + "_ratio"] = ours / base if base else None
             cells.append(f"{ours / scale:12.2f} {ours / base if base else 0:6.2f}")
         print(f"{label:30} " + " ".join(cells) + f" {base / scale:10.2f}")
+    for name in others:
+        last = results[name][-1]["cpu_cores_by_process"]
+        print(f"\nCPU of the last {name} run by process (cores): " +
+              ", ".join(f"{process} {cores:.2f}" for process, cores in
+                        sorted(last.items(), key=lambda item: -item[1]) if cores >= 0.01))
     print("\nRendering path measured:")
     for name in [name for name in others if name.startswith("tallowick")]:
         paths = {(r["rendering"]["toolkit"], r["rendering"]["engine"], r["rendering"]["gl"])
