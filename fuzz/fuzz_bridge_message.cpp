@@ -20,7 +20,7 @@ void use(const BridgeMessage& message) {
         static_cast<void>(json->dump(-1, ' ', false, Json::error_handler_t::replace));
     }
     static_cast<void>(
-        channel_reply_script(message.callback, message.error, Reply::failure(message.command)));
+        channel_reply(message.callback, message.error, Reply::failure(message.command)));
 }
 
 }  // namespace

@@ -57,13 +57,12 @@ harness = bench_setup.harness_for(ARGUMENTS.build_dir)
 # the machine or from its place in the turn; reports µs per call for each. measure(name,
 # once) does the same for one way of calling.
 MEASURE = f"""
-async function measureInTurns(names, onces) {{
-  for (const once of onces) for (let i = 0; i < {ARGUMENTS.warm_up}; ++i) await once();
+async function measureInTurns(names, onces, calls = {ARGUMENTS.calls}, warmUp = {ARGUMENTS.warm_up}) {{
+  for (const once of onces) for (let i = 0; i < warmUp; ++i) await once();
   const elapsed = onces.map(() => 0);
-  const turns = {ARGUMENTS.turns};
+  const turns = Math.min({ARGUMENTS.turns}, calls);
   for (let turn = 0; turn < turns; ++turn) {{
-    const count = Math.floor({ARGUMENTS.calls} * (turn + 1) / turns) -
-                  Math.floor({ARGUMENTS.calls} * turn / turns);
+    const count = Math.floor(calls * (turn + 1) / turns) - Math.floor(calls * turn / turns);
     // Each turn starts with the next way, so that every way takes every place in turn.
     for (let j = 0; j < onces.length; ++j) {{
       const k = (turn + j) % onces.length;
@@ -72,10 +71,14 @@ async function measureInTurns(names, onces) {{
       elapsed[k] += performance.now() - start;
     }}
   }}
-  for (let k = 0; k < names.length; ++k) await report(names[k], elapsed[k] * 1000 / {ARGUMENTS.calls});
+  for (let k = 0; k < names.length; ++k) await report(names[k], elapsed[k] * 1000 / calls);
 }}
 
 function measure(name, once) {{ return measureInTurns([name], [once]); }}
+
+// Calls that carry a 1 MiB binary payload: fewer of them.
+const bytesCalls = Math.max(20, Math.floor({ARGUMENTS.calls} / 50));
+const megabyte = new Uint8Array(1024 * 1024).map((_, i) => i & 255);
 """
 
 # The bare channels, as a page calls them.
@@ -98,12 +101,22 @@ function rawMessage(padding = '') {
   });
 }
 // A bare message as long as the shell's for the same call: what the message's size costs.
-const shellMessageSize = ('01234567890123456789' + location.origin + '\n' +
+const shellMessageSize = ('01234567890123456789' + location.origin + '\\n' +
     JSON.stringify({cmd: 'plugin:app|version', callback: 4294967295, error: 4294967295,
                     options: {callSchemeBlocked: true}, payload: {}, raw: false})).length;
 const shellSizePadding = ' '.repeat(shellMessageSize - 4);
 function rawMessageAtShellSize() { return rawMessage(shellSizePadding); }
 function rawReply() { return window.webkit.messageHandlers.rawreply.postMessage('{}'); }
+function rawSchemeBytes() {
+  return fetch('bench-raw://localhost/plugin%3Apath%7Cjoin', {
+    method: 'POST', body: megabyte,
+    headers: {'Content-Type': 'application/octet-stream', 'Tallowick-Callback': '1',
+              'Tallowick-Error': '2', 'Tallowick-Launch-Key': '01234567890123456789'}})
+    .then((response) => { response.headers.get('Tallowick-Status'); return response.json(); });
+}
+function rawReplyBytes() { return window.webkit.messageHandlers.rawreply.postMessage(megabyte); }
+// A call with the megabyte as its payload: path|join refuses raw bytes, after it has them.
+function shellBytes() { return ShellBridge.call('plugin:path|join', megabyte).catch(() => null); }
 """
 
 def shell_page_scripts() -> str:
@@ -133,6 +146,8 @@ SCHEME_PAGE = harness.html(MEASURE + RAW_CALLS + shell_page_scripts() + """
   await measureInTurns(['shell scheme', 'raw scheme beside', 'page scripts copy, raw scheme beside'],
                        [() => ShellBridge.call('plugin:app|version'), rawScheme,
                         () => BenchCopyOfShellBridge.call('plugin:app|version')]);
+  await measureInTurns(['shell scheme, 1 MiB', 'raw scheme beside, 1 MiB'],
+                       [shellBytes, rawSchemeBytes], bytesCalls, 5);
   location.href = '/channel';
 })();
 """)
@@ -141,9 +156,12 @@ CHANNEL_PAGE = harness.html(MEASURE + RAW_CALLS + """
 (async () => {
   await ShellBridge.call('plugin:app|version');  // the one call that finds the scheme blocked
   await measureInTurns(['shell channel', 'raw message + evaluate beside',
-                        "raw message at the shell's size + evaluate beside"],
+                        "raw message at the shell's size + evaluate beside",
+                        'raw message with reply beside'],
                        [() => ShellBridge.call('plugin:app|version'), rawMessage,
-                        rawMessageAtShellSize]);
+                        rawMessageAtShellSize, rawReply]);
+  await measureInTurns(['shell channel, 1 MiB', 'raw message with reply beside, 1 MiB'],
+                       [shellBytes, rawReplyBytes], bytesCalls, 5);
   report('done', true);
 })();
 """)
@@ -182,8 +200,14 @@ def run_once(command: list[str], preload: str | None, server: harness.TradingSer
 # (label, ours, raw): the ratios reported, where both were measured.
 RATIOS = [
     ("call scheme:     shell / raw scheme beside            ", "shell scheme", "raw scheme beside"),
+    ("message channel: shell / raw message with reply beside", "shell channel",
+     "raw message with reply beside"),
     ("message channel: shell / raw message + evaluate beside", "shell channel",
      "raw message + evaluate beside"),
+    ("1 MiB, scheme:   shell / raw scheme beside            ", "shell scheme, 1 MiB",
+     "raw scheme beside, 1 MiB"),
+    ("1 MiB, channel:  shell / raw message with reply beside", "shell channel, 1 MiB",
+     "raw message with reply beside, 1 MiB"),
     ("message channel: shell / raw message at its size + evaluate beside", "shell channel",
      "raw message at the shell's size + evaluate beside"),
     ("message size:    raw message at the shell's size / raw message beside",
@@ -216,7 +240,10 @@ def main() -> None:
                       ["shell scheme", "raw scheme beside",
                        "page scripts copy, raw scheme beside", "shell channel",
                        "raw message + evaluate beside",
-                       "raw message at the shell's size + evaluate beside"]),
+                       "raw message at the shell's size + evaluate beside",
+                       "shell scheme, 1 MiB", "raw scheme beside, 1 MiB",
+                       "raw message with reply beside", "shell channel, 1 MiB",
+                       "raw message with reply beside, 1 MiB"]),
     }
     if ARGUMENTS.bare_program:
         programs["bare"] = ([bare, origin + "/raw", harness.SETTINGS["certificate"]], None,

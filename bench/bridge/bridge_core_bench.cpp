@@ -65,7 +65,8 @@ void BM_ChannelCall(benchmark::State& state) {
     std::size_t answered = 0;
     for (auto _ : state) {
         env.environment.handle_channel_message(
-            text, caller, kTrading, [&](std::string script) { answered += script.size(); });
+            text, caller, kTrading, [&](std::string script) { answered += script.size(); },
+            [&](ChannelReply reply) { answered += reply.text.size(); });
     }
     benchmark::DoNotOptimize(answered);
 }

@@ -13,6 +13,7 @@
 #include "port.h"
 #include "rendering.h"
 #include "system_quit.h"
+#include "website_data.h"
 
 namespace tallowick::shell::port {
 namespace {
@@ -66,6 +67,10 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         return std::unexpected(
             ShellError{"\"" + config.identifier + "\" is not a valid application identifier"});
     }
+    // Declared first so that it outlives the application and its windows' handlers.
+    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
+    // The engine's network process starts on its own while the toolkit starts here.
+    gtk::start_network_session(loop.native, config);
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
@@ -74,8 +79,6 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
     // Before any window is realised: GTK picks a window's renderer then.
     gtk::choose_rendering_path(gdk_display_get_default());
 
-    // Declared first so that it outlives the application and its windows' handlers.
-    EventLoop loop{config, launch, NativeApp{}, std::nullopt, std::nullopt};
     gtk::GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     loop.native.application = application.get();

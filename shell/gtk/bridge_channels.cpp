@@ -143,7 +143,43 @@ void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept
     });
 }
 
-void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data) noexcept {
+// Holds the engine's reply to one message until the shell answers it. Let go unanswered
+// (a message dropped unread), the engine replies with undefined, which the shell's own world
+// takes as no answer at all: the page's call stays pending.
+struct HeldReply {
+    HeldReply(JSCContext* context, WebKitScriptMessageReply* reply)
+        : context(JSC_CONTEXT(g_object_ref(context))),
+          reply(webkit_script_message_reply_ref(reply)) {}
+    HeldReply(const HeldReply&) = delete;
+    HeldReply& operator=(const HeldReply&) = delete;
+    ~HeldReply() { webkit_script_message_reply_unref(reply); }
+
+    GObjectPtr<JSCContext> context;
+    WebKitScriptMessageReply* reply;
+};
+
+void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
+    JSCContext* context = held.context.get();
+    GObjectPtr<JSCValue> value;
+    if (!answer.bytes) {
+        value.reset(jsc_value_new_string_from_bytes(
+            context, GBytesPtr(g_bytes_new(answer.text.data(), answer.text.size())).get()));
+    } else {
+        // [callback id, ArrayBuffer]
+        auto* bytes = new bridge::Bytes(*answer.bytes);
+        GObjectPtr<JSCValue> buffer(jsc_value_new_array_buffer(
+            context, bytes->data(), bytes->size(),
+            [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, bytes));
+        GObjectPtr<JSCValue> id(jsc_value_new_number(context, std::stod(answer.text)));
+        value.reset(jsc_value_new_array(context, G_TYPE_NONE));
+        jsc_value_object_set_property_at_index(value.get(), 0, id.get());
+        jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
+    }
+    webkit_script_message_reply_return_value(held.reply, value.get());
+}
+
+gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
     guard_system_callback("script message", [&] {
         port::NativeApp& native = *record.native;
@@ -154,10 +190,10 @@ void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data
         if (jsc_value_is_string(value)) {
             bytes.reset(jsc_value_to_string_as_bytes(value));
             gsize size = 0;
-            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-            text = std::string_view(data != nullptr ? data : "", size);
+            const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+            text = std::string_view(chars != nullptr ? chars : "", size);
         }
-        // Answers go to whatever document the web view shows when they are ready.
+        auto held = std::make_shared<HeldReply>(jsc_value_get_context(value), reply);
         page_environment(native, *record.config)
             .handle_channel_message(
                 text, record.caller, document_origin(native, record.caller.webview_label),
@@ -165,8 +201,10 @@ void script_message_cb(WebKitUserContentManager*, JSCValue* value, gpointer data
                     if (native.page_host) {
                         native.page_host->evaluate_script(label, std::move(script));
                     }
-                });
+                },
+                [held](bridge::ChannelReply answer) { return_reply(*held, answer); });
     });
+    return TRUE;
 }
 
 void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) noexcept {
@@ -238,10 +276,11 @@ void connect_page_environment(port::NativeApp& native, const ProductConfig& conf
                            [](gpointer data) { delete static_cast<WebViewRecord*>(data); });
 
     // For the shell's own world only: neither page scripts nor sub-frames can post to it.
-    webkit_user_content_manager_register_script_message_handler(content, "shell", world.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "shell",
+                                                                           world.c_str());
     // The content manager may outlive the web view's record: it gets its own copy.
-    connect_with_owned_data(content, "script-message-received::shell", &script_message_cb,
-                            std::make_unique<WebViewRecord>(*record));
+    connect_with_owned_data(content, "script-message-with-reply-received::shell",
+                            &script_message_cb, std::make_unique<WebViewRecord>(*record));
     g_signal_connect(web_view, "load-changed", G_CALLBACK(load_changed_cb), record);
     g_signal_connect(web_view, "destroy", G_CALLBACK(web_view_destroyed_cb), record);
 }

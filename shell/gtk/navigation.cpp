@@ -1,9 +1,11 @@
-// Navigation decisions: the web view's "decide-policy" signal, answered by the core, with
-// nothing reaching an address before its decision.
+// Navigation decisions: the web view's "decide-policy" signal, answered by the core.
+// The engine's "LinkPreconnect" stays on: it honours pages' rel="preconnect" hints, and it
+// opens a connection to a clicked http(s) link's host while the navigation awaits its
+// decision. A cancelled navigation to an outside http(s) site goes to the system browser,
+// which contacts that host at once anyway; other schemes are never preconnected.
 #include "navigation.h"
 
 #include <memory>
-#include <string_view>
 
 #include "fatal.h"
 #include "gobject_ptr.h"
@@ -65,30 +67,9 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
     return handled;
 }
 
-struct FeatureListUnref {
-    void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }
-};
-
-// The engine opens a connection to a clicked link's host while the click's navigation is
-// still waiting for its decision ("LinkPreconnect"), so a cancelled navigation would still
-// look up and contact the host. Off: nothing reaches an address before the hook has
-// allowed it. (Pages' own rel="preconnect" hints go with it.)
-void disable_link_preconnect(WebKitWebView* web_view) {
-    std::unique_ptr<WebKitFeatureList, FeatureListUnref> features(
-        webkit_settings_get_all_features());
-    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
-        if (std::string_view(webkit_feature_get_identifier(feature)) == "LinkPreconnect") {
-            webkit_settings_set_feature_enabled(webkit_web_view_get_settings(web_view), feature,
-                                                FALSE);
-        }
-    }
-}
-
 }  // namespace
 
 void connect_navigation_hook(WebKitWebView* web_view, NavigationHook hook) {
-    disable_link_preconnect(web_view);
     connect_with_owned_data(web_view, "decide-policy", &decide_policy_cb,
                             std::make_unique<NavigationHook>(std::move(hook)));
 }

@@ -69,4 +69,11 @@ std::expected<WebKitNetworkSession*, ShellError> application_network_session(
     return session;
 }
 
+void start_network_session(port::NativeApp& native, const ProductConfig& config) {
+    auto session = application_network_session(native, config);
+    if (!session) return;
+    const std::string host(config.front_end_address.hostname());
+    if (!host.empty()) webkit_network_session_prefetch_dns(*session, host.c_str());
+}
+
 }  // namespace tallowick::shell::gtk

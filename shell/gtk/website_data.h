@@ -18,4 +18,10 @@ namespace tallowick::shell::gtk {
 [[nodiscard]] std::expected<WebKitNetworkSession*, ShellError> application_network_session(
     port::NativeApp& native, const ProductConfig& config);
 
+// Makes the application's network session at process start, before the toolkit and the
+// first window, and starts looking up the trading host, so that the engine's network
+// process launches and resolves the host while the rest of the start-up goes on. A
+// failure is left for the first window's call above to report.
+void start_network_session(port::NativeApp& native, const ProductConfig& config);
+
 }  // namespace tallowick::shell::gtk

@@ -691,7 +691,8 @@ TEST(GrantedOperations, EveryGrantedKeyReachesAnOperation) {
                                                                      {"payload", Json::object()}}
                                                                     .dump(),
                 Caller{"main", "main"}, "https://trade.example",
-                [&](std::string script) { body += script; });
+                [&](std::string script) { body += script; },
+                [&](ChannelReply reply) { body += reply.text; });
             if (host.pending_theme) std::exchange(host.pending_theme, nullptr)(Theme::light);
             EXPECT_FALSE(body.empty()) << command << " was not answered";
             const bool not_found = body.find("Command " + std::string(operation.name) +

@@ -93,12 +93,19 @@ protected:
         return status != nullptr ? *status : "";
     }
 
-    // The scripts a channel message made the environment run in the page.
+    // What a channel message made the environment send back: scripts run in the page as
+    // they are, replies as "reply <text>" (with "+<n> bytes" for raw bytes).
     std::vector<std::string> channel_call(const std::string& text,
                                           std::string_view document = kTrading) {
         std::vector<std::string> run;
-        environment_.handle_channel_message(text, Caller{"main", "main"}, document,
-                                            [&](std::string script) { run.push_back(script); });
+        environment_.handle_channel_message(
+            text, Caller{"main", "main"}, document,
+            [&](std::string script) { run.push_back(script); },
+            [&](ChannelReply reply) {
+                run.push_back(
+                    "reply " + reply.text +
+                    (reply.bytes ? " +" + std::to_string(reply.bytes->size()) + " bytes" : ""));
+            });
         return run;
     }
 
@@ -240,14 +247,12 @@ TEST_F(PageEnvironmentTest, AnswersChannelMessagesInThePage) {
     const auto run = channel_call(
         enveloped(R"({"cmd":"plugin:app|version","callback":7,"error":8,"payload":{}})"));
     ASSERT_EQ(run.size(), 1u);
-    EXPECT_EQ(run[0], R"(window.ShellBridge.runCallback(7, "0.1.0");)");
+    EXPECT_EQ(run[0], R"(reply 7,"0.1.0")");
 
     const auto refused =
         channel_call(enveloped(R"({"cmd":"plugin:window|close","callback":7,"error":8})"));
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(
-        refused[0],
-        R"(window.ShellBridge.runCallback(8, "Command plugin:window|close not allowed by ACL");)");
+    EXPECT_EQ(refused[0], R"(reply 8,"Command plugin:window|close not allowed by ACL")");
 
     const auto malformed = channel_call(enveloped("{\"cmd\": 5}"));
     ASSERT_EQ(malformed.size(), 1u);
@@ -278,8 +283,7 @@ TEST_F(PageEnvironmentTest, AttributesChannelMessagesToTheEnvelopesOrigin) {
                                    c.envelope_origin),
                          c.document);
         ASSERT_EQ(run.size(), 1u) << c.name;
-        EXPECT_EQ(run[0].starts_with("window.ShellBridge.runCallback(7,"), c.granted)
-            << c.name << ": " << run[0];
+        EXPECT_EQ(run[0].starts_with("reply 7,"), c.granted) << c.name << ": " << run[0];
     }
 }
 
@@ -425,7 +429,7 @@ TEST_F(PageEnvironmentTest, DeepPayloadsAreRefusedAndNeverReportedAsDelivered) {
                                             R"("payload":{"event":"e","payload":)" +
                                             nested(1000) + "}}"));
     ASSERT_EQ(run.size(), 1u);
-    EXPECT_EQ(run[0], "window.ShellBridge.runCallback(2, " + Json(too_deep).dump() + ");");
+    EXPECT_EQ(run[0], "reply 2," + Json(too_deep).dump());
     EXPECT_TRUE(host_.scripts.empty());
     // The shell's own raising of an event refuses a deep payload in the same way.
     const auto raised = environment_.events().emit("e", Json::parse(nested(300)));
@@ -482,9 +486,8 @@ TEST_F(PageEnvironmentTest, AnswersNestedTooDeepAreSentAsErrors) {
     const SchemeReply scheme = encode_scheme_reply(Reply::success(deep), "o");
     EXPECT_EQ(*find_header(scheme.headers, "Tallowick-Status"), "error");
     EXPECT_EQ(scheme.body, "the answer is nested deeper than 256 levels");
-    EXPECT_EQ(
-        channel_reply_script(1, 2, Reply::success(deep)),
-        "window.ShellBridge.runCallback(2, \"the answer is nested deeper than 256 levels\");");
+    EXPECT_EQ(channel_reply(1, 2, Reply::success(deep)).text,
+              "2,\"the answer is nested deeper than 256 levels\"");
 }
 
 TEST(Responder, AnswersOnceAndNeverLeavesACallWaiting) {
@@ -514,11 +517,10 @@ TEST(ReplyEncoding, CarriesBytesTextAndJson) {
     const Reply bytes = Reply::success(Bytes{0, 1, 255});
     EXPECT_EQ(encode_scheme_reply(bytes, "o").content_type, "application/octet-stream");
     EXPECT_EQ(encode_scheme_reply(bytes, "o").body, std::string("\x00\x01\xff", 3));
-    EXPECT_EQ(channel_reply_script(1, 2, bytes),
-              "window.ShellBridge.runCallback(1, new Uint8Array([0,1,255]).buffer);");
-    // Text that is not valid UTF-8 still makes a valid script.
-    EXPECT_EQ(channel_reply_script(1, 2, Reply::failure("a\xff")),
-              "window.ShellBridge.runCallback(2, \"a\xEF\xBF\xBD\");");
+    EXPECT_EQ(channel_reply(1, 2, bytes), (ChannelReply{"1", Bytes{0, 1, 255}}));
+    EXPECT_EQ(channel_reply(1, 2, Reply::success(Text{"x"})).text, R"(1,"x")");
+    // Text that is not valid UTF-8 still makes valid JSON.
+    EXPECT_EQ(channel_reply(1, 2, Reply::failure("a\xff")).text, "2,\"a\xEF\xBF\xBD\"");
 }
 
 }  // namespace

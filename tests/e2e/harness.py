@@ -229,14 +229,17 @@ def _handler_class(server: TradingServer):
             page = server._page_for(request)
             body = page.body.encode("utf-8") if isinstance(page.body, str) else page.body
             self.send_response(page.status)
-            if page.status != 204:
+            has_body = page.status not in (204, 304)
+            if has_body:
                 self.send_header("Content-Type", page.content_type)
                 self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-store")
+            # Nothing is cached unless the page says how.
+            if not any(name.lower() == "cache-control" for name, _ in page.headers):
+                self.send_header("Cache-Control", "no-store")
             for name, value in page.headers:
                 self.send_header(name, value)
             self.end_headers()
-            if page.status != 204 and self.command != "HEAD":
+            if has_body and self.command != "HEAD":
                 self.wfile.write(body)
 
         do_GET = do_POST = do_HEAD = _serve

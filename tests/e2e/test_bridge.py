@@ -371,6 +371,91 @@ class ChannelVolume(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
+# 10,000 calls at once, every one answered; the callback table is empty again afterwards,
+# and a key pressed during the run is handled once it ends.
+TIGHT_LOOP_PAGE = html("""
+const keys = [];
+addEventListener('keydown', (e) => keys.push({key: e.key, at: performance.now()}));
+window.runLoop = async () => {
+  const before = Object.keys(ShellBridge.callbacks).length;
+  const calls = [];
+  for (let i = 0; i < 10000; ++i) calls.push(ShellBridge.call('plugin:app|version'));
+  const answers = await Promise.all(calls);
+  const ended = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  report('loop', {answered: answers.filter((a) => a === '0.1.0').length, before,
+                  after: Object.keys(ShellBridge.callbacks).length, ended, keys});
+};
+ShellBridge.call('plugin:app|version').then(() => report('ready', true));
+addEventListener('keydown', (e) => { if (e.key === 'g') runLoop(); });
+""")
+
+
+def resident_kib(pid: int) -> int:
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmRSS")
+
+
+class TightLoop(unittest.TestCase):
+    def test_ten_thousand_calls_at_once_on_both_channels(self):
+        for name, page in [("call scheme", Page(TIGHT_LOOP_PAGE)),
+                           ("message channel", Page(TIGHT_LOOP_PAGE, headers=[
+                               ("Content-Security-Policy", "connect-src 'self'")]))]:
+            with self.subTest(name), App(pages={"/": page}) as app:
+                app.wait_report("ready")
+                app.key("g")  # a first loop, so that what the engine keeps for good is there
+                first = app.wait_report("loop", timeout=120)
+                self.assertEqual(first["answered"], 10000)
+                before = resident_kib(app.process.pid)
+                app.key("g")
+                app.key("x")
+                r = app.wait_report("loop", timeout=120)
+                after = resident_kib(app.process.pid)
+                self.assertEqual(r["answered"], 10000)
+                self.assertEqual(r["after"], r["before"], "the callback table is emptied")
+                late = [k for k in r["keys"] if k["key"] == "x"]
+                self.assertEqual(len(late), 1, r["keys"])
+                print(f"{name}: x handled {late[0]['at'] - r['ended']:.0f} ms after the loop "
+                      f"ended; UI process {before} KiB before, {after} KiB after")
+                self.assertLessEqual(late[0]["at"] - r["ended"], 100)
+                self.assertLessEqual(after, before * 1.05)
+                app.key("ctrl+q")
+                self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
+# A page that leaves before its channel call is answered: the answer goes nowhere (the
+# engine's reply belongs to the old document), and the next page hears nothing of it.
+LEAVING_PAGE = html("""
+ShellBridge.call('plugin:window|theme');
+ShellBridge.call('plugin:app|version');
+location.href = '/next';
+""")
+NEXT_PAGE = html("""
+(async () => {
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  report('next', {warnings, name: await ShellBridge.call('plugin:app|name')});
+})();
+""", head="<script>const warnings = []; const warn = console.warn;"
+          "console.warn = (...a) => { warnings.push(a.join(' ')); warn(...a); };</script>")
+
+
+class LeavingPage(unittest.TestCase):
+    def test_answers_for_a_page_that_left_go_nowhere(self):
+        csp = [("Content-Security-Policy", "connect-src 'self'")]
+        with App(pages={"/": Page(LEAVING_PAGE, headers=csp),
+                        "/next": Page(NEXT_PAGE, headers=csp)}) as app:
+            r = app.wait_report("next")
+            self.assertEqual(r["name"], "Tallowick")
+            # The one warning is the policy's (the call scheme blocked); none for an answer.
+            self.assertEqual([w for w in r["warnings"] if "call scheme failed" not in w], [])
+            self.assertTrue(app.running())
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+
 CLOSE_PAGE = html("""
 (async () => {
   let listenerId;

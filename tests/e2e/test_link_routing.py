@@ -1,6 +1,7 @@
 """Link routing in the real window: outside sites go to the URL opener while the trading
 page stays exactly as it was; "_blank" links load in the window; downloads save nothing;
-nothing opens a second window; and nothing ever reaches an outside host.
+nothing opens a second window; and nothing ever reaches an outside host (beyond the
+connection the engine may open to a host that the system browser is handed).
 
 Each test class runs the program once, behind the network guard, and moves the window
 from case page to case page through the page channel (link_routing_fixture.py).
@@ -10,6 +11,7 @@ import json
 import os
 import stat
 import unittest
+import urllib.parse
 from pathlib import Path
 
 from harness import DEFAULT_TIMEOUT, SETTINGS, Page, wait_until
@@ -92,8 +94,20 @@ class RoutingCase(unittest.TestCase):
     def started_since(self, count: int) -> list[str]:
         return self.channel.started()[count:]
 
+    # Hosts of the addresses handed to the opener so far in this run.
+    handed_hosts: set[str] = set()
+
     def assert_nothing_else_happened(self):
-        self.assertEqual(self.session.guard.requests()[self.guard_seen:], [],
+        # The engine may open a connection to a clicked link's host while the navigation
+        # awaits its decision, even when the link (or one clicked earlier) goes to the
+        # system browser, which contacts that host anyway: such a connection, and no
+        # request, is all that may go out.
+        type(self).handed_hosts = self.handed_hosts | {
+            urllib.parse.urlsplit(address).hostname
+            for call in self.opener.calls() for address in call}
+        preconnects = {f"CONNECT {host}:443 HTTP/1.1" for host in self.handed_hosts}
+        self.assertEqual([request for request in self.session.guard.requests()[self.guard_seen:]
+                          if request not in preconnects], [],
                          "something tried to reach the network")
         self.assertEqual(len(self.session.windows(self.app)), 1)
         self.assertTrue(self.app.running())
@@ -253,7 +267,9 @@ class OpenerFailures(RoutingCase):
 class NonWebAddressesOfOutsideSitesGoNowhere(RoutingCase):
     """An outside host under any scheme but http and https: the opener would hand the
     address to a file manager (a network share), a file-transfer program or whatever
-    claims the scheme. The navigation is cancelled, nothing starts, the page stays."""
+    claims the scheme. The navigation is cancelled, nothing starts, the page stays, and
+    nothing contacts the host, not even the engine's connection ahead of the decision
+    (which the guard would see, as PreconnectHints shows)."""
 
     CASES = [
         ("file share", "file://x.com/etc/passwd"),
@@ -283,6 +299,22 @@ class NonWebAddressesOfOutsideSitesGoNowhere(RoutingCase):
                 self.opener.assert_none_started(self.app)
                 self.assertEqual(self.started_since(documents), [ORIGIN + "/settled"])
                 self.assert_nothing_else_happened()
+
+
+class PreconnectHints(RoutingCase):
+    """A page's rel="preconnect" hint opens a connection to its host before any request
+    (through the guard here: a connection asked for, and no request made)."""
+
+    def test_the_hint_connects_and_requests_nothing(self):
+        self.session.server.pages["/case/preconnect-hint"] = driven_page(
+            "<p>hint</p>", head="<link rel='preconnect' href='https://api.x.com'>")
+        self.open("/case/preconnect-hint")
+        wait_until(lambda: self.session.guard.requests()[self.guard_seen:], DEFAULT_TIMEOUT,
+                   "the hint's connection")
+        self.settle()
+        self.assertEqual(set(self.session.guard.requests()[self.guard_seen:]),
+                         {"CONNECT api.x.com:443 HTTP/1.1"})
+        self.opener.assert_none_started(self.app)
 
 
 class SlowOpenersDoNotHoldTheWindow(RoutingCase):

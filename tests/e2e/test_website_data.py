@@ -7,7 +7,7 @@ import stat
 import unittest
 from pathlib import Path
 
-from harness import Page, Request, Session, html
+from harness import DEFAULT_TIMEOUT, Page, Request, Session, html, wait_until
 
 IDENTIFIER = "com.tallowick.desktop"  # the application directories' name
 
@@ -197,3 +197,69 @@ class WebsiteDataIsPrivate(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# A script the document loads, as a front end's bundle; its text carries a marker to find
+# it in the disk cache.
+BUNDLE_MARKER = "bundle-marker-5c1e9a"
+BUNDLE = f"report('ran', '{BUNDLE_MARKER}');\n" + "// padding\n" * 2000
+BUNDLE_ETAG = '"bundle-1"'
+
+
+class DiskCacheServesLaterStarts(unittest.TestCase):
+    """The persistent session's disk cache keeps a script across restarts and serves it
+    as its response's headers allow: unasked while fresh, revalidated when it must be,
+    and fetched again when it may not be stored."""
+
+    # name, the script's headers, whether the later start asks for it (and if so, with
+    # the stored ETag)
+    CASES = [
+        ("fresh for an hour", [("Cache-Control", "max-age=3600")], None),
+        ("revalidated every time", [("Cache-Control", "no-cache"), ("ETag", BUNDLE_ETAG)],
+         BUNDLE_ETAG),
+        ("never stored", [("Cache-Control", "no-store")], ""),
+    ]
+
+    def test_a_later_start_reuses_the_cached_script(self):
+        for name, headers, asked_with in self.CASES:
+            def bundle(request: Request, headers=headers) -> Page:
+                etag = dict(headers).get("ETag")
+                if etag is not None and etag == request.headers.get("If-None-Match"):
+                    return Page(status=304, headers=headers)
+                return Page(BUNDLE, "text/javascript", headers=headers)
+
+            pages = {"/": html(body="<script src='/bundle.js'></script>"),
+                     "/bundle.js": bundle}
+            with self.subTest(name), Session(pages=pages) as session:
+                with session.launch() as app:
+                    self.assertEqual(app.wait_report("ran"), BUNDLE_MARKER)
+                    if "no-store" not in dict(headers).get("Cache-Control", ""):
+                        wait_until(lambda: self.cached(session), DEFAULT_TIMEOUT,
+                                   "the script in the disk cache")
+                    app.key("ctrl+q")
+                    self.assertEqual(app.wait_exit(), 0, app.stderr)
+                first = len(session.server.requests_for("/bundle.js"))
+                self.assertEqual(first, 1)
+
+                with session.launch() as app:
+                    self.assertEqual(app.wait_report("ran"), BUNDLE_MARKER)
+                    # The document is never cached: once it is back, so is every request
+                    # the script would have made.
+                    self.assertEqual(len(session.server.requests_for("/")), 2)
+                later = session.server.requests_for("/bundle.js")[first:]
+                if asked_with is None:
+                    self.assertEqual(later, [])
+                else:
+                    self.assertEqual(len(later), 1)
+                    self.assertEqual(later[0].headers.get("If-None-Match", ""), asked_with)
+
+    @staticmethod
+    def cached(session: Session) -> bool:
+        directory = session.cache_dir / IDENTIFIER
+        for path in directory.rglob("*"):
+            try:
+                if path.is_file() and BUNDLE_MARKER.encode() in path.read_bytes():
+                    return True
+            except OSError:
+                continue  # being written or removed
+        return False

@@ -96,7 +96,7 @@ void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const 
 
 void PageEnvironment::handle_channel_message(std::string_view text, const Caller& caller,
                                              std::string_view document_origin,
-                                             RunInPage run_in_page) {
+                                             RunInPage run_in_page, ReplyToPage reply) {
     // The length and the launch key first: a text that fails either is dropped unread.
     if (text.size() > kMaximumChannelText) return;
     const auto envelope = open_channel_envelope(text);
@@ -109,8 +109,8 @@ void PageEnvironment::handle_channel_message(std::string_view text, const Caller
     if (!message) {
         const DecodeError& error = message.error();
         if (error.refusal && error.error_callback) {
-            run_in_page(channel_reply_script(*error.error_callback, *error.error_callback,
-                                             Reply::failure(error.message)));
+            reply(channel_reply(*error.error_callback, *error.error_callback,
+                                Reply::failure(error.message)));
         } else {
             run_in_page(console_error_script("malformed bridge message: " + error.message));
         }
@@ -120,11 +120,9 @@ void PageEnvironment::handle_channel_message(std::string_view text, const Caller
     message->origin = envelope->origin;
     const std::uint32_t callback = message->callback;
     const std::uint32_t error = message->error;
-    Responder responder(
-        [run_in_page, callback, error](Reply reply) {
-            run_in_page(channel_reply_script(callback, error, reply));
-        },
-        [] {});
+    Responder responder([reply = std::move(reply), callback,
+                         error](Reply answer) { reply(channel_reply(callback, error, answer)); },
+                        [] {});
     bridge_.handle(*message, caller, document_origin, std::move(responder));
 }
 

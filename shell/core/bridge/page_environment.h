@@ -55,11 +55,15 @@ public:
                                std::string_view document_origin, SendSchemeReply send,
                                std::function<void()> drop);
 
-    // A text posted on the message channel (see open_channel_envelope). The answer, or a console
-    // error for a malformed message, is a script for `run_in_page` to run in the caller's web view.
+    // A text posted on the message channel (see open_channel_envelope). The answer goes
+    // through `reply` (the engine's reply to the message); a console error for a malformed
+    // message is a script for `run_in_page` to run in the caller's web view. A message
+    // dropped unread gets neither.
     using RunInPage = std::function<void(std::string script)>;
+    using ReplyToPage = std::function<void(ChannelReply reply)>;
     void handle_channel_message(std::string_view text, const Caller& caller,
-                                std::string_view document_origin, RunInPage run_in_page);
+                                std::string_view document_origin, RunInPage run_in_page,
+                                ReplyToPage reply);
 
     // A request on the built-in content scheme.
     [[nodiscard]] ContentResponse builtin_content(std::string_view uri) const;

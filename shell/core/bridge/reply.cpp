@@ -61,21 +61,6 @@ const Reply& writable(const Reply& reply, Reply& replacement) {
     return replacement;
 }
 
-// A JavaScript expression for the body: JSON as a value, text as a string, bytes as an
-// ArrayBuffer (as the call scheme's answers are read).
-std::string script_value(const Body& body) {
-    if (const Json* json = std::get_if<Json>(&body)) return json_text(*json);
-    if (const Text* text = std::get_if<Text>(&body)) return json_text(Json(text->value));
-    const Bytes& bytes = std::get<Bytes>(body);
-    std::string out = "new Uint8Array([";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ',';
-        out += std::to_string(bytes[i]);
-    }
-    out += "]).buffer";
-    return out;
-}
-
 }  // namespace
 
 SchemeReply encode_scheme_reply(const Reply& given, std::string_view page_origin) {
@@ -108,12 +93,21 @@ Headers call_scheme_preflight_headers(std::string_view page_origin) {
     };
 }
 
-std::string channel_reply_script(std::uint32_t callback, std::uint32_t error, const Reply& given) {
+ChannelReply channel_reply(std::uint32_t callback, std::uint32_t error, const Reply& given) {
     Reply replacement;
     const Reply& reply = writable(given, replacement);
-    const std::uint32_t id = reply.ok ? callback : error;
-    return "window.ShellBridge.runCallback(" + std::to_string(id) + ", " +
-           script_value(reply.body) + ");";
+    ChannelReply encoded;
+    encoded.text = std::to_string(reply.ok ? callback : error);
+    if (const Json* json = std::get_if<Json>(&reply.body)) {
+        encoded.text += ',';
+        encoded.text += json_text(*json);
+    } else if (const Text* text = std::get_if<Text>(&reply.body)) {
+        encoded.text += ',';
+        encoded.text += json_text(Json(text->value));
+    } else {
+        encoded.bytes = std::get<Bytes>(reply.body);
+    }
+    return encoded;
 }
 
 std::string console_error_script(std::string_view text) {

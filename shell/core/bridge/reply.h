@@ -2,6 +2,7 @@
 // The shell's answer to one call, and the one-shot handle through which it is given.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -60,7 +61,7 @@ namespace tallowick::shell::bridge {
 // A reply as the call scheme sends it: body bytes, content type, and the headers that
 // carry the status and let the calling page (`page_origin`) read the answer. A JSON answer
 // nested deeper than kMaxJsonDepth (json_depth.h) goes as the error "the answer is nested
-// deeper than 256 levels", here and in channel_reply_script.
+// deeper than 256 levels", here and in channel_reply.
 struct SchemeReply {
     std::string content_type;
     std::string body;
@@ -71,9 +72,18 @@ struct SchemeReply {
 // The answer to a preflight (OPTIONS) request on the call scheme.
 [[nodiscard]] Headers call_scheme_preflight_headers(std::string_view page_origin);
 
-// A script that runs the call's success or error callback in the page with the reply.
-[[nodiscard]] std::string channel_reply_script(std::uint32_t callback, std::uint32_t error,
-                                               const Reply& reply);
+// A call's answer on the message channel, as the port returns it through the engine's reply
+// to the message: "<id>,<JSON value>" in `text` (a text body as a JSON string), where <id>
+// is the callback to run (the success or the error one); raw bytes go in `bytes`, with
+// `text` holding the id alone. The page's transport runs the callback with the value.
+struct ChannelReply {
+    std::string text;
+    std::optional<Bytes> bytes;
+
+    bool operator==(const ChannelReply&) const = default;
+};
+[[nodiscard]] ChannelReply channel_reply(std::uint32_t callback, std::uint32_t error,
+                                         const Reply& reply);
 
 // A script that writes `text` to the page's console as an error.
 [[nodiscard]] std::string console_error_script(std::string_view text);

@@ -1,7 +1,7 @@
 // The shell's side of the page, in the shell's own script world of the main frame. Page
 // scripts run in another world and sub-frames get none of the shell's scripts, so neither
-// can reach what this world holds: the launch key, the engine's message channel (registered
-// for this world only) and the built-ins used here, which page scripts cannot replace.
+// can reach what this world holds: the launch key, the engine's message channel (registered,
+// with replies, for this world only) and the built-ins used here, which page scripts cannot replace.
 // The page's transport hands its messages here as DOM events on the document; only the
 // main frame's document (and same-origin frames, which can script it anyway) can raise them.
 (function () {
@@ -28,8 +28,17 @@
       console.error("The shell's message channel takes messages of at most 64 MiB.");
       return;
     }
-    post(envelope + text);
+    post(envelope + text).then(replied, noAnswer);
   });
+
+  // The shell answers a message through the engine's reply to it: "<callback id>,<JSON>",
+  // or [callback id, ArrayBuffer] for raw bytes. Undefined is no answer (a message the shell
+  // dropped unread): the page's call stays pending.
+  function replied(reply) {
+    if (reply === undefined) return;
+    document.dispatchEvent(new CustomEvent("tallowick-shell-reply", { detail: reply }));
+  }
+  function noAnswer() {}
 
   function answer(callback, id, value) {
     document.dispatchEvent(

@@ -126,6 +126,7 @@
       bridge.runCallback(message.error, "the call's payload is too large");
       return;
     }
+    listenForAnswers();
     try {
       channel.postMessage(text);
     } catch (error) {
@@ -158,11 +159,24 @@
     delete pending[failure[0]];
     fallBack(failure[1], sent.message, sent.encoded);
   }
+  // An answer on the message channel, through the shell's own world: "<id>,<JSON value>",
+  // or [id, ArrayBuffer] for raw bytes.
+  const parse = JSON.parse;
+  function takeReply(event) {
+    const reply = call(detailOf, event);
+    if (typeof reply === "string") {
+      const comma = reply.indexOf(",");
+      if (comma > 0) bridge.runCallback(+reply.slice(0, comma), parse(reply.slice(comma + 1)));
+    } else if (isArray(reply)) {
+      bridge.runCallback(reply[0], reply[1]);
+    }
+  }
   // Listened for again with every call (which adds nothing while they are still there):
   // document.open() erases the document's listeners.
   function listenForAnswers() {
     listen("tallowick-shell-answer", takeAnswer);
     listen("tallowick-shell-call-failed", takeFailure);
+    listen("tallowick-shell-reply", takeReply);
   }
   listenForAnswers();
 
