@@ -28,7 +28,7 @@ def argument_parser(doc: str, runs: int, runs_help: str) -> argparse.ArgumentPar
 def harness_for(build_dir: Path) -> ModuleType:
     """The harness (tests/e2e/harness.py) set up for `build_dir`, which must have been
     configured with its tests."""
-    settings = build_dir.resolve() / "e2e" / "lane0" / "settings.json"
+    settings = build_dir.resolve() / "e2e" / "settings.json"
     if not settings.exists():
         sys.exit(f"{settings} is missing: configure {build_dir} with tests on")
     os.environ["TALLOWICK_E2E_SETTINGS"] = str(settings)

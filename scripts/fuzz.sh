@@ -20,8 +20,15 @@ jobs=${TALLOWICK_FUZZ_JOBS:-1}
 
 # No program (no port): the core, its unit tests and the fuzz targets, every one of them
 # instrumented for coverage and built with the sanitizers. -O2 for the fuzzers' speed,
-# line tables only (-g1) for readable reports at a small build cost.
-cmake -S . -B "$tree" -G Ninja \
+# line tables only (-g1) for readable reports at a small build cost. Through the compiler
+# cache where there is one (with CCACHE_BASEDIR, as scripts/test.sh sets it, a fresh clone
+# reuses the objects of another).
+launcher=""
+if command -v ccache > /dev/null 2>&1; then
+  launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+# shellcheck disable=SC2086
+cmake -S . -B "$tree" -G Ninja $launcher \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \

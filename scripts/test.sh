@@ -5,11 +5,14 @@
 #      stage 2 builds in the background meanwhile);
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
-#   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), two
-#      at a time.
+#   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), as many
+#      at once as there are processors.
+# Each stage runs as many jobs at once as there are processors (nproc): the end-to-end
+# tests each run in a network, on an X display and with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+jobs=$(nproc)
 
 echo "== 0. Formatting"
 ./scripts/format.sh
@@ -31,7 +34,7 @@ cmake --build build
 nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 &
 check_tree=$!
 tests=0
-ctest --test-dir build -j2 --output-on-failure || tests=$?
+ctest --test-dir build -j"$jobs" --output-on-failure || tests=$?
 checking=0
 wait $check_tree || checking=$?
 [ $tests -eq 0 ] || exit $tests
@@ -43,7 +46,7 @@ if [ $checking -ne 0 ]; then
   exit 1
 fi
 # Each test program once, whole: a sanitized process per case would cost minutes.
-python3 scripts/run_unit_binaries.py build-check --jobs 2
+python3 scripts/run_unit_binaries.py build-check --jobs "$jobs"
 
 echo "== 3. Fuzz targets, ${TALLOWICK_FUZZ_SECONDS:-60} s each"
-TALLOWICK_FUZZ_JOBS=2 ./scripts/fuzz.sh "${TALLOWICK_FUZZ_SECONDS:-60}"
+TALLOWICK_FUZZ_JOBS="$jobs" ./scripts/fuzz.sh "${TALLOWICK_FUZZ_SECONDS:-60}"

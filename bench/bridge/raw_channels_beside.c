@@ -38,3 +38,15 @@ gboolean webkit_user_content_manager_register_script_message_handler(
     if (registered && strcmp(name, "shell") == 0) raw_channels_add_handlers(content, NULL);
     return registered;
 }
+
+/* The shell registers its channel with replies. */
+gboolean webkit_user_content_manager_register_script_message_handler_with_reply(
+    WebKitUserContentManager* content, const char* name, const char* world) {
+    static gboolean (*real)(WebKitUserContentManager*, const char*, const char*);
+    if (!real)
+        real = dlsym(RTLD_NEXT,
+                     "webkit_user_content_manager_register_script_message_handler_with_reply");
+    const gboolean registered = real(content, name, world);
+    if (registered && strcmp(name, "shell") == 0) raw_channels_add_handlers(content, NULL);
+    return registered;
+}

@@ -185,10 +185,23 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         port::NativeApp& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post
         // here (the handler is registered for it alone), and it posts only text.
+        // A call whose payload is raw bytes comes as [text, the bytes as text].
+        GObjectPtr<JSCValue> text_value(JSC_VALUE(g_object_ref(value)));
+        std::optional<bridge::Bytes> attached;
+        if (jsc_value_is_array(value)) {
+            text_value.reset(jsc_value_object_get_property_at_index(value, 0));
+            GObjectPtr<JSCValue> bytes_value(jsc_value_object_get_property_at_index(value, 1));
+            if (jsc_value_is_string(bytes_value.get())) {
+                GBytesPtr utf8(jsc_value_to_string_as_bytes(bytes_value.get()));
+                gsize size = 0;
+                const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
+                attached = bridge::bytes_from_binary_text(std::string_view(chars, size));
+            }
+        }
         std::string_view text;
         GBytesPtr bytes;
-        if (jsc_value_is_string(value)) {
-            bytes.reset(jsc_value_to_string_as_bytes(value));
+        if (jsc_value_is_string(text_value.get())) {
+            bytes.reset(jsc_value_to_string_as_bytes(text_value.get()));
             gsize size = 0;
             const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
             text = std::string_view(chars != nullptr ? chars : "", size);
@@ -202,7 +215,8 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
                         native.page_host->evaluate_script(label, std::move(script));
                     }
                 },
-                [held](bridge::ChannelReply answer) { return_reply(*held, answer); });
+                [held](bridge::ChannelReply answer) { return_reply(*held, answer); },
+                std::move(attached));
     });
     return TRUE;
 }

@@ -1,23 +1,43 @@
 #include "window_events.h"
 
-#include <cmath>
-#include <cstdint>
-#include <memory>
+#include <gdk/x11/gdkx.h>
+
+#include <optional>
 #include <string_view>
 
+#include "desktop_theme.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "window_queries.h"
+#include "window_state.h"
 
 namespace tallowick::shell::gtk {
 namespace {
 
+// The waits for a window to be still (bridge::kWindowSettleMs) run at low priority, after
+// pending X events, layouts and drawing, so that a slow frame does not end a wait early.
+constexpr guint kSettleMs = bridge::kWindowSettleMs;
+constexpr guint kMoveSettleMs = bridge::kWindowSettleMs;
+
 struct WindowEvents {
+    WindowEvents(port::NativeApp& native, GtkWindow* window, std::string label)
+        : native(&native), window(window), label(std::move(label)) {}
+    WindowEvents(const WindowEvents&) = delete;
+    WindowEvents& operator=(const WindowEvents&) = delete;
+
     port::NativeApp* native;
     GtkWindow* window;
     std::string label;
-    int width = -1;  // the last size reported, in physical pixels
-    int height = -1;
-    bool dark = false;
+    bridge::WindowGeometry geometry;
+    // The inner size and scale at the last layout, to tell layouts that change them.
+    std::optional<std::pair<bridge::Size, double>> laid_out;
+    guint settle_timer = 0;
+    guint move_timer = 0;
+
+    ~WindowEvents() {
+        if (settle_timer != 0) g_source_remove(settle_timer);
+        if (move_timer != 0) g_source_remove(move_timer);
+    }
 };
 
 void raise(WindowEvents& events, std::string_view event, const bridge::Json& payload = {}) {
@@ -26,24 +46,8 @@ void raise(WindowEvents& events, std::string_view event, const bridge::Json& pay
     }
 }
 
-// The window's size without the shadow drawn around client-side decorations, in
-// physical pixels.
-bridge::Json physical_size(GtkWindow* window) {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-    return {{"width", gtk_widget_get_width(GTK_WIDGET(window)) * scale},
-            {"height", gtk_widget_get_height(GTK_WIDGET(window)) * scale}};
-}
-
-bool prefers_dark() {
-    GtkSettings* settings = gtk_settings_get_default();
-    if (settings == nullptr) return false;
-    gboolean dark = FALSE;
-    char* theme = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme,
-                 nullptr);
-    GCharPtr owned(theme);
-    const std::string_view name = theme != nullptr ? theme : "";
-    return dark || name.ends_with("-dark") || name.ends_with(":dark");
+void raise_all(WindowEvents& events, const std::vector<bridge::WindowEvent>& raised) {
+    for (const auto& event : raised) raise(events, event.event, event.payload);
 }
 
 gboolean close_request_cb(GtkWindow*, gpointer data) noexcept {
@@ -74,69 +78,122 @@ void active_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     });
 }
 
-void scale_factor_cb(GObject*, GParamSpec*, gpointer data) noexcept {
+// The window has been still since its last size or scale change: the core decides what
+// that raises, from the same facts the window questions answer with.
+gboolean settled_cb(gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
-    guard_system_callback("notify::scale-factor", [&] {
-        raise(events, bridge::kWindowScaleFactorChanged,
-              {{"scaleFactor",
-                static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))},
-               {"size", physical_size(events.window)}});
+    events.settle_timer = 0;
+    guard_system_callback("window settled", [&] {
+        const auto facts = window_facts(*events.native, events.label);
+        if (facts)
+            raise_all(events, events.geometry.settled(facts->inner_size, facts->scale_factor));
     });
+    return G_SOURCE_REMOVE;
 }
 
-// The surface is laid out after every size change; only real changes are reported.
-void layout_cb(GdkSurface*, int, int, gpointer data) noexcept {
+gboolean moved_cb(gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    events.move_timer = 0;
+    guard_system_callback("window moved", [&] {
+        const auto facts = window_facts(*events.native, events.label);
+        if (!facts || !facts->outer_position) return;
+        if (auto moved = events.geometry.moved(*facts->outer_position)) {
+            raise(events, moved->event, moved->payload);
+        }
+    });
+    return G_SOURCE_REMOVE;
+}
+
+void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& events) {
+    if (timer != 0) g_source_remove(timer);
+    timer = g_timeout_add_full(G_PRIORITY_LOW, delay, callback, &events, nullptr);
+}
+
+// After every layout of the window (connected after GTK's own handlers, so that the
+// window's widgets have their new sizes): a changed inner size or scale starts the wait.
+void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("layout", [&] {
-        bridge::Json size = physical_size(events.window);
-        const int width = size["width"].get<int>();
-        const int height = size["height"].get<int>();
-        if (width == events.width && height == events.height) return;
-        const bool first = events.width < 0;
-        events.width = width;
-        events.height = height;
-        if (!first) raise(events, bridge::kWindowResized, size);
+        const std::pair now{
+            window_inner_size(events.window),
+            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
+        const bool first = !events.laid_out;
+        if (!first && events.laid_out->first.width == now.first.width &&
+            events.laid_out->first.height == now.first.height &&
+            events.laid_out->second == now.second) {
+            return;
+        }
+        events.laid_out = now;
+        restart(events.settle_timer, first ? 0 : kSettleMs, &settled_cb, events);
     });
 }
 
-void realize_cb(GtkWidget* widget, gpointer data) noexcept {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
-    if (surface != nullptr) g_signal_connect(surface, "layout", G_CALLBACK(layout_cb), data);
+// A new scale, or a new state (maximised, full screen...): the window manager's new size
+// follows.
+void expect_size_cb(GObject*, GParamSpec*, gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    guard_system_callback("notify",
+                          [&] { restart(events.settle_timer, kSettleMs, &settled_cb, events); });
 }
 
 constexpr char kEventsKey[] = "tallowick-window-events";
 
-// Connected with the window as its data, so that it goes with the window.
-void theme_cb(GObject*, GParamSpec*, gpointer window) noexcept {
-    auto& events = *static_cast<WindowEvents*>(g_object_get_data(G_OBJECT(window), kEventsKey));
-    guard_system_callback("theme", [&] {
-        const bool dark = prefers_dark();
-        if (dark == events.dark) return;
-        events.dark = dark;
-        raise(events, bridge::kWindowThemeChanged, dark ? "dark" : "light");
+// Every X event GDK receives; connected with the window as its data, so that it goes with
+// the window. A ConfigureNotify for the window (the X server's for a move without a window
+// manager, the window manager's synthetic one for a move of its frame) starts the wait.
+gboolean xevent_cb(GdkX11Display*, gpointer xevent, gpointer window) noexcept {
+    auto* events = static_cast<WindowEvents*>(g_object_get_data(G_OBJECT(window), kEventsKey));
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (events == nullptr || event->type != ConfigureNotify) return FALSE;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (surface == nullptr || event->xconfigure.window != gdk_x11_surface_get_xid(surface)) {
+        return FALSE;
+    }
+    guard_system_callback("ConfigureNotify", [&] {
+        restart(events->move_timer, kMoveSettleMs, &moved_cb, *events);
+        // A new size from the window manager: GTK lays the window out after this.
+        if (events->settle_timer != 0) {
+            restart(events->settle_timer, kSettleMs, &settled_cb, *events);
+        }
     });
+    return FALSE;
+}
+
+void realize_cb(GtkWidget* widget, gpointer data) noexcept {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    if (surface == nullptr) return;
+    g_signal_connect_after(gdk_surface_get_frame_clock(surface), "layout", G_CALLBACK(layout_cb),
+                           data);
+    g_signal_connect(surface, "notify::state", G_CALLBACK(expect_size_cb), data);
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    if (GDK_IS_X11_DISPLAY(display)) {
+        g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget, GConnectFlags{});
+    }
+}
+
+void unrealize_cb(GtkWidget* widget, gpointer data) noexcept {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    if (surface != nullptr) {
+        g_signal_handlers_disconnect_by_data(gdk_surface_get_frame_clock(surface), data);
+        g_signal_handlers_disconnect_by_data(surface, data);
+    }
 }
 
 }  // namespace
 
 void connect_window_events(port::NativeApp& native, GtkWindow* window, std::string label) {
     native.windows.insert_or_assign(label, window);
-    auto* events = new WindowEvents{&native, window, std::move(label)};
-    events->dark = prefers_dark();
-    // Freed with the window; the settings' handlers are removed with it too.
+    watch_desktop_theme(native);
+    auto* events = new WindowEvents(native, window, std::move(label));
+    // Freed with the window; the display's handler is removed with it too.
     g_object_set_data_full(G_OBJECT(window), kEventsKey, events,
                            [](gpointer data) { delete static_cast<WindowEvents*>(data); });
     g_signal_connect(window, "close-request", G_CALLBACK(close_request_cb), events);
     g_signal_connect(window, "destroy", G_CALLBACK(destroy_cb), events);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(active_cb), events);
-    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(scale_factor_cb), events);
+    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(expect_size_cb), events);
     g_signal_connect(window, "realize", G_CALLBACK(realize_cb), events);
-    if (GtkSettings* settings = gtk_settings_get_default()) {
-        g_signal_connect_object(settings, "notify::gtk-application-prefer-dark-theme",
-                                G_CALLBACK(theme_cb), window, GConnectFlags{});
-        g_signal_connect_object(settings, "notify::gtk-theme-name", G_CALLBACK(theme_cb), window,
-                                GConnectFlags{});
-    }
+    g_signal_connect(window, "unrealize", G_CALLBACK(unrealize_cb), events);
 }
 
 }  // namespace tallowick::shell::gtk

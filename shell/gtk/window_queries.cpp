@@ -8,11 +8,13 @@
 
 #include "window_queries.h"
 
+#include <X11/Xatom.h>
 #include <gdk/x11/gdkx.h>
 
 #include <cmath>
 #include <memory>
 
+#include "desktop_theme.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 
@@ -67,11 +69,55 @@ std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
     return bridge::Point{x, y};
 }
 
+// Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE), which
+// GTK does not report on X11.
+bool x11_above(GdkSurface* surface) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(xdisplay, gdk_x11_surface_get_xid(surface),
+                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), 0, 1024,
+                           False, XA_ATOM, &type, &format, &count, &after, &data);
+    bool above = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
+        const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE");
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long index = 0; index < count; ++index)
+            above = above || atoms[index] == wanted;
+    }
+    if (data != nullptr) XFree(data);
+    return above;
+}
+
 bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale) {
     return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
 }
 
+// The contents: the window's child, below the title bar and the menu bar, in GTK's
+// application pixels from the window's top-left corner.
+graphene_rect_t inner_bounds(GtkWindow* window) {
+    GtkWidget* widget = GTK_WIDGET(window);
+    graphene_rect_t inner{};
+    GtkWidget* child = gtk_window_get_child(window);
+    if (child == nullptr || !gtk_widget_compute_bounds(child, widget, &inner)) {
+        graphene_rect_init(&inner, 0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                           static_cast<float>(gtk_widget_get_height(widget)));
+    }
+    return inner;
+}
+
 }  // namespace
+
+bridge::Size window_inner_size(GtkWindow* window) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    const graphene_rect_t inner = inner_bounds(window);
+    return {physical(inner.size.width, scale), physical(inner.size.height, scale)};
+}
 
 bridge::Monitors screen_monitors() {
     bridge::Monitors result;
@@ -108,14 +154,8 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeA
     facts.outer_size = {physical(gtk_widget_get_width(widget), scale),
                         physical(gtk_widget_get_height(widget), scale)};
 
-    // The contents: the window's child, below the title bar and the menu bar.
-    graphene_rect_t inner{};
-    GtkWidget* child = gtk_window_get_child(window);
-    if (child == nullptr || !gtk_widget_compute_bounds(child, widget, &inner)) {
-        graphene_rect_init(&inner, 0, 0, static_cast<float>(gtk_widget_get_width(widget)),
-                           static_cast<float>(gtk_widget_get_height(widget)));
-    }
-    facts.inner_size = {physical(inner.size.width, scale), physical(inner.size.height, scale)};
+    const graphene_rect_t inner = inner_bounds(window);
+    facts.inner_size = window_inner_size(window);
 
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
     if (surface == nullptr) {
@@ -143,7 +183,8 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const port::NativeA
         if (GDK_IS_TOPLEVEL(surface)) {
             const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
             facts.minimized = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
-            facts.always_on_top = (state & GDK_TOPLEVEL_STATE_ABOVE) != 0;
+            facts.always_on_top =
+                (state & GDK_TOPLEVEL_STATE_ABOVE) != 0 || (is_x11(display) && x11_above(surface));
         }
     }
     facts.closable = gtk_window_get_deletable(window);
@@ -184,71 +225,8 @@ std::expected<bridge::Point, std::string> pointer_position() {
     return bridge::Point{root_x, root_y};
 }
 
-namespace {
-
-// GTK's own preference: the dark-theme setting or a dark theme variant by name.
-bridge::Theme gtk_settings_theme() {
-    GtkSettings* settings = gtk_settings_get_default();
-    if (settings == nullptr) return bridge::Theme::light;
-    gboolean dark = FALSE;
-    char* theme = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme,
-                 nullptr);
-    GCharPtr owned(theme);
-    const std::string_view name = theme != nullptr ? theme : "";
-    const bool dark_name = name.ends_with("-dark") || name.ends_with(":dark");
-    return dark || dark_name ? bridge::Theme::dark : bridge::Theme::light;
-}
-
-using ThemeDone = std::function<void(bridge::Theme)>;
-
-// The settings portal's answer: "color-scheme" 1 prefers dark, 2 prefers light, 0 (no
-// preference) or no answer leaves GTK's own setting to decide.
-void color_scheme_read_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-    std::unique_ptr<ThemeDone> done(static_cast<ThemeDone*>(data));
-    guard_system_callback("color-scheme", [&] {
-        GErrorPtr error;
-        GVariant* reply =
-            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error));
-        std::optional<bridge::Theme> theme;
-        if (reply != nullptr) {
-            GVariant* value = nullptr;
-            g_variant_get(reply, "(v)", &value);
-            // Some versions of the portal wrap the value in one more variant.
-            while (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
-                GVariant* inner = g_variant_get_variant(value);
-                g_variant_unref(value);
-                value = inner;
-            }
-            if (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
-                const guint32 scheme = g_variant_get_uint32(value);
-                if (scheme == 1) theme = bridge::Theme::dark;
-                if (scheme == 2) theme = bridge::Theme::light;
-            }
-            if (value != nullptr) g_variant_unref(value);
-            g_variant_unref(reply);
-        }
-        (*done)(theme.value_or(gtk_settings_theme()));
-    });
-}
-
-}  // namespace
-
 void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done) {
-    // The application's own session-bus connection: none is opened for this.
-    GDBusConnection* bus =
-        native.application != nullptr
-            ? g_application_get_dbus_connection(G_APPLICATION(native.application))
-            : nullptr;
-    if (bus == nullptr) {
-        done(gtk_settings_theme());
-        return;
-    }
-    g_dbus_connection_call(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                           "org.freedesktop.portal.Settings", "Read",
-                           g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
-                           &color_scheme_read_cb, new ThemeDone(std::move(done)));
+    query_desktop_theme(native, std::move(done));
 }
 
 std::vector<bridge::Host::WebViewPlace> web_view_places(const port::NativeApp& native) {

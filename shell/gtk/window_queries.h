@@ -12,6 +12,9 @@ namespace tallowick::shell::gtk {
 [[nodiscard]] bridge::Monitors screen_monitors();
 [[nodiscard]] std::expected<bridge::WindowFacts, std::string> window_facts(
     const port::NativeApp& native, std::string_view window_label);
+// The contents' size below the title bar and menu bar, in physical pixels (as
+// window_facts's inner_size), without asking the X server anything.
+[[nodiscard]] bridge::Size window_inner_size(GtkWindow* window);
 [[nodiscard]] std::expected<bridge::Point, std::string> pointer_position();
 void desktop_theme(port::NativeApp& native, std::function<void(bridge::Theme)> done);
 [[nodiscard]] std::vector<bridge::Host::WebViewPlace> web_view_places(

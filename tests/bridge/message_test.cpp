@@ -188,6 +188,19 @@ TEST(DeepPayloads, AreRefusedWhileTheyAreRead) {
     EXPECT_FALSE(in_options.error().refusal);
 }
 
+TEST(BinaryText, GivesOneBytePerCharacterOrNothing) {
+    EXPECT_EQ(bytes_from_binary_text(""), Bytes{});
+    EXPECT_EQ(bytes_from_binary_text("\x00"
+                                     "A\x7f\xc2\x80\xc3\xbf"sv),
+              (Bytes{0, 'A', 0x7f, 0x80, 0xff}));
+    for (const std::string_view bad : {"\xc4\x80"sv, "\xe2\x82\xac"sv, "\xc3"sv,
+                                       "\xc3"
+                                       "A"sv,
+                                       "\x80"sv}) {
+        EXPECT_FALSE(bytes_from_binary_text(bad).has_value()) << bad;
+    }
+}
+
 TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {
     const std::string key(kLaunchKeyLength, 'k');
     const std::string text = key + "https://o:1\n{\"cmd\":\"c\"}\n";

@@ -350,7 +350,11 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         std::optional<EncodedImageInfo> expected;
         std::string error;
     };
-    const Bytes dib_64 = cat({le32(40), le32(64), le32(128), Bytes(28)});
+    // A DIB header: size, width, height (the mask included), planes, bits a pixel, ...
+    const auto dib = [](std::uint32_t side, std::uint16_t bits) {
+        return cat({le32(40), le32(side), le32(side * 2), le16(1), le16(bits), Bytes(24)});
+    };
+    const Bytes dib_64 = dib(64, 32);
     const Case cases[] = {
         {"png", png_header(640, 480), EncodedImageInfo{ImageFormat::png, 640, 480}, ""},
         {"png header cut short", cut_to(png_header(640, 480), 20), std::nullopt,
@@ -456,6 +460,16 @@ TEST(EncodedImage, HeadersGiveFormatAndSizeBeforeDecoding) {
         {"jpeg without its end", without_last(jpeg(10, 10), 2), std::nullopt,
          "the JPEG image is cut short"},
         {"ico with dib", ico_with(dib_64), EncodedImageInfo{ImageFormat::ico, 64, 64}, ""},
+        {"ico with an 8-bit palette dib", ico_with(dib(16, 8)),
+         EncodedImageInfo{ImageFormat::ico, 16, 16}, ""},
+        {"ico with a 1-bit dib", ico_with(dib(32, 1)), std::nullopt,
+         "the ICO image's 32x32 icon has 1 bit a pixel, which the shell does not read: save it "
+         "with 8, 24 or 32 bits a pixel, or as PNG"},
+        {"ico with a 4-bit dib", ico_with(dib(16, 4)), std::nullopt,
+         "the ICO image's 16x16 icon has 4 bits a pixel, which the shell does not read: save it "
+         "with 8, 24 or 32 bits a pixel, or as PNG"},
+        {"ico with a dib cut before its bit count", ico_with(cat({le32(40), le32(16), le32(32)})),
+         std::nullopt, "the ICO image's header is cut short"},
         {"ico with png larger than its entry", ico_with(png_header(300, 200)),
          EncodedImageInfo{ImageFormat::ico, 300, 200}, ""},
         {"ico with absurd png", ico_with(png_header(100000, 100000)), std::nullopt,

@@ -96,7 +96,8 @@ protected:
     // What a channel message made the environment send back: scripts run in the page as
     // they are, replies as "reply <text>" (with "+<n> bytes" for raw bytes).
     std::vector<std::string> channel_call(const std::string& text,
-                                          std::string_view document = kTrading) {
+                                          std::string_view document = kTrading,
+                                          std::optional<Bytes> attached = std::nullopt) {
         std::vector<std::string> run;
         environment_.handle_channel_message(
             text, Caller{"main", "main"}, document,
@@ -105,7 +106,8 @@ protected:
                 run.push_back(
                     "reply " + reply.text +
                     (reply.bytes ? " +" + std::to_string(reply.bytes->size()) + " bytes" : ""));
-            });
+            },
+            std::move(attached));
         return run;
     }
 
@@ -258,6 +260,20 @@ TEST_F(PageEnvironmentTest, AnswersChannelMessagesInThePage) {
     ASSERT_EQ(malformed.size(), 1u);
     EXPECT_EQ(malformed[0],
               R"(console.error("malformed bridge message: the message has no text \"cmd\"");)");
+}
+
+// Bytes posted beside the text are the call's payload, whatever the text says of one.
+TEST_F(PageEnvironmentTest, TakesBytesPostedBesideTheTextAsThePayload) {
+    const std::string text =
+        enveloped(R"({"cmd":"plugin:path|join","callback":7,"error":8,"payload":{"paths":["a"]}})");
+    EXPECT_EQ(channel_call(text), std::vector<std::string>{R"(reply 7,"a")"});
+    EXPECT_EQ(
+        channel_call(text, kTrading, Bytes{1, 2, 3}),
+        std::vector<std::string>{R"(reply 8,"path|join takes JSON arguments, not raw bytes")"});
+    // Over the size limit: refused before the call is read.
+    const auto large = channel_call(text, kTrading, Bytes(kMaximumMessageSize + 1));
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_NE(large[0].find("larger than 64 MiB"), std::string::npos);
 }
 
 // The origin in the envelope, which the shell's own world writes, and the document the web

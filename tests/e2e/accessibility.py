@@ -1,7 +1,8 @@
 """The accessible tree that GTK publishes over AT-SPI, read the way a screen reader reads
 it: the test session gets an accessibility bus (started by at-spi-bus-launcher, as a
-desktop session starts it) and `gdbus` queries it. Tests find widgets by role and name,
-read their text and where they are, with no hook inside the program.
+desktop session starts it) and the test reads it through one D-Bus connection of its own
+(GLib's client, python3-gi). Tests find widgets by role and name, read their text and
+where they are, with no hook inside the program.
 
     with Session(pages, bus=True) as session, AccessibilityBus(session) as a11y, \\
             session.launch() as app:
@@ -16,7 +17,12 @@ import subprocess
 import typing
 from dataclasses import dataclass
 
+import gi
+
 from harness import DEFAULT_TIMEOUT, App, HarnessError, Session, stop_process, wait_until
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "org.a11y.atspi.Registry"
@@ -135,14 +141,109 @@ def parse_gvariant(text: str) -> typing.Any:
 
 
 def gdbus_call(address: str, destination: str, path: str, method: str, *args: str):
-    """Calls `method` ("interface.Name") and returns its reply as Python values (a
-    tuple); None when the call fails."""
+    """Calls `method` ("interface.Name") with the gdbus command and returns its reply as
+    Python values (a tuple); None when the call fails. A process per call: for many calls
+    on one bus, Connection."""
     result = subprocess.run(
         ["gdbus", "call", "--address", address, "--dest", destination, "--object-path", path,
          "--method", method, *args], capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
     if result.returncode != 0:
         return None
     return parse_gvariant(result.stdout)
+
+
+# --- One D-Bus connection --------------------------------------------------------------------
+
+# The argument types of the methods these tests call (gdbus learns them by introspection).
+SIGNATURES = {
+    "org.freedesktop.DBus.Properties.Get": "ss",
+    "org.freedesktop.DBus.GetConnectionUnixProcessID": "s",
+    "org.a11y.atspi.Component.GetExtents": "u",
+    "org.a11y.atspi.Text.GetText": "ii",
+}
+
+
+class Connection:
+    """A connection to one bus, for method calls: `call` takes and gives what gdbus_call
+    does (arguments as gdbus reads them, the reply as a tuple of Python values, None when
+    the call fails)."""
+
+    def __init__(self, address: str):
+        flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        try:
+            self._connection = Gio.DBusConnection.new_for_address_sync(address, flags, None,
+                                                                       None)
+        except GLib.Error as error:
+            raise HarnessError(f"cannot connect to the bus {address}: {error.message}") from None
+        self._signatures = dict(SIGNATURES)
+
+    def _signature(self, destination: str, path: str, interface: str, name: str) -> str:
+        method = f"{interface}.{name}"
+        if method not in self._signatures:
+            reply = self.call(destination, path, "org.freedesktop.DBus.Introspectable.Introspect")
+            info = Gio.DBusNodeInfo.new_for_xml(reply[0]) if reply else None
+            found = info.lookup_interface(interface) if info else None
+            found = found.lookup_method(name) if found else None
+            if found is None:
+                return ""
+            self._signatures[method] = "".join(arg.signature for arg in found.in_args)
+        return self._signatures[method]
+
+    @staticmethod
+    def _value(type_text: str, argument: typing.Any) -> GLib.Variant:
+        if not isinstance(argument, str):
+            return GLib.Variant(type_text, argument)
+        if type_text in ("s", "o", "g"):
+            try:  # a quoted string, as gdbus takes it; else the text itself
+                return GLib.Variant.parse(GLib.VariantType(type_text), argument, None, None)
+            except GLib.Error:
+                return GLib.Variant(type_text, argument)
+        return GLib.Variant.parse(GLib.VariantType(type_text), argument, None, None)
+
+    def call(self, destination: str, path: str, method: str, *args: typing.Any):
+        interface, _, name = method.rpartition(".")
+        parameters = None
+        if args:
+            types = _split_signature(self._signature(destination, path, interface, name))
+            if len(types) != len(args):
+                raise HarnessError(f"{method} takes {len(types)} argument(s), given {args}")
+            parameters = GLib.Variant.new_tuple(
+                *[self._value(t, a) for t, a in zip(types, args)])
+        try:
+            reply = self._connection.call_sync(destination, path, interface, name, parameters,
+                                               None, Gio.DBusCallFlags.NONE,
+                                               int(DEFAULT_TIMEOUT * 1000), None)
+        except GLib.Error:
+            return None
+        return reply.unpack() if reply is not None else ()
+
+    def close(self) -> None:
+        try:
+            self._connection.close_sync(None)
+        except GLib.Error:
+            pass
+
+
+def _split_signature(signature: str) -> list[str]:
+    """The complete types of a D-Bus signature, e.g. "sa{sv}(ii)" -> s, a{sv}, (ii)."""
+    types, at = [], 0
+    while at < len(signature):
+        end = at
+        while signature[end] == "a":
+            end += 1
+        if signature[end] in "({":
+            depth = 0
+            while True:
+                depth += {"(": 1, "{": 1, ")": -1, "}": -1}.get(signature[end], 0)
+                end += 1
+                if depth == 0:
+                    break
+        else:
+            end += 1
+        types.append(signature[at:end])
+        at = end
+    return types
 
 
 # --- The bus and its tree ------------------------------------------------------------------
@@ -154,26 +255,35 @@ class AccessibilityBus:
     def __init__(self, session: Session):
         if session.bus is None:
             raise HarnessError("the accessibility bus needs a session bus: Session(bus=True)")
-        self._session_bus = session.bus.address
+        self._connection: Connection | None = None
+        self._session_bus = Connection(session.bus.address)
         self._process = subprocess.Popen(
             [LAUNCHER, "--launch-immediately"], env=session.env(), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             self.address: str = wait_until(self._bus_address, DEFAULT_TIMEOUT,
                                            "the accessibility bus")
+            self._connection = wait_until(self._connect, DEFAULT_TIMEOUT,
+                                          "a connection to the accessibility bus")
         except BaseException:
             self.close()
             raise
 
+    def _connect(self) -> Connection | None:
+        try:
+            return Connection(self.address)
+        except HarnessError:
+            return None  # the bus has given its address but does not listen yet
+
     def _bus_address(self) -> str | None:
         if self._process.poll() is not None:
             raise HarnessError(f"{LAUNCHER} ended ({self._process.returncode})")
-        reply = gdbus_call(self._session_bus, "org.a11y.Bus", "/org/a11y/bus",
-                           "org.a11y.Bus.GetAddress")
+        reply = self._session_bus.call("org.a11y.Bus", "/org/a11y/bus",
+                                       "org.a11y.Bus.GetAddress")
         return reply[0] if reply and reply[0] else None
 
     def call(self, owner: str, path: str, method: str, *args: str):
-        return gdbus_call(self.address, owner, path, method, *args)
+        return self._connection.call(owner, path, method, *args)
 
     def application(self, app: App, timeout: float = DEFAULT_TIMEOUT) -> "Accessible":
         """The program's accessible application, once it has registered with a window."""
@@ -189,6 +299,9 @@ class AccessibilityBus:
                           interval=0.2)
 
     def close(self) -> None:
+        if self._connection:
+            self._connection.close()
+        self._session_bus.close()
         stop_process(self._process)
 
     def __enter__(self) -> "AccessibilityBus":

@@ -7,12 +7,18 @@ HTTPS server that plays the trading application.
         assert app.wait_exit() == 0
 
 Every launch gets its own X server (Xvfb), its own temporary HOME (XDG directories
-inside) and, when asked for, its own session bus. Everything started here is ended here,
-by process id, and every file made here is removed. Waits are bounded and event-driven.
+inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
+session bus. Everything started here is ended here, by process id, and every file made here
+is removed. Waits are bounded and event-driven, and a wait for a page's report fails as soon
+as the program has ended, with its exit status and the end of its standard error.
 
 The test builds, the certificate and the URL-opener stand-in are made by the CTest
 fixture "e2e.prepare"; their paths come from the settings file named by the environment
-variable TALLOWICK_E2E_SETTINGS (set by CTest).
+variable TALLOWICK_E2E_SETTINGS (set by CTest). CTest runs each test program through
+isolated.sh: in a network of its own (TALLOWICK_E2E_NETWORK=private), where the trading
+origin's port and any other are its own, or else taking turns on the trading origin's port
+(TALLOWICK_E2E_NETWORK=shared), where a server beside it asks the kernel for a free port
+(TradingServer(port=0)).
 """
 
 from __future__ import annotations
@@ -22,6 +28,7 @@ import http.server
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import ssl
@@ -35,6 +42,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 DEFAULT_TIMEOUT = 30.0  # seconds; a bound, never a pause
+STDERR_LINES = 40  # how much of an ended program's standard error a failure shows
 
 
 def load_settings() -> dict:
@@ -115,9 +123,10 @@ class TradingServer:
 
     def __init__(self, pages: dict[str, PageSource] | None = None, *, port: int | None = None,
                  certificate: str | None = None, private_key: str | None = None):
-        """Another `port` serves beside the trading origin; another certificate and key
-        (e.g. SETTINGS["untrusted_certificate"]) make a server the program must refuse."""
-        self.port = port or SETTINGS["port"]
+        """Another `port` serves beside the trading origin (0: one the kernel picks, which
+        `port` then holds); another certificate and key (e.g.
+        SETTINGS["untrusted_certificate"]) make a server the program must refuse."""
+        self.port = SETTINGS["port"] if port is None else port
         self.pages: dict[str, PageSource] = dict(pages or {})
         self.requests: list[Request] = []
         # (arrival time on time.monotonic(), name, value) of every report, in order.
@@ -125,6 +134,7 @@ class TradingServer:
         self._reports: dict[str, list] = {}
         self._taken: dict[str, int] = {}
         self._condition = threading.Condition()
+        self._watched: list[App] = []
         self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self._context.load_cert_chain(certificate or SETTINGS["certificate"],
                                       private_key or SETTINGS["private_key"])
@@ -134,8 +144,10 @@ class TradingServer:
         except OSError as error:
             raise HarnessError(
                 f"cannot listen on {SETTINGS['server_address']}:{self.port} ({error}); "
-                "the end-to-end tests need this port: end whatever holds it, or configure "
-                "other ports with -DTALLOWICK_E2E_PORT=<first port>") from error
+                "the end-to-end tests need this port: run them through ctest (each test "
+                "program in a network of its own, or one at a time), end whatever holds "
+                "it, or configure another port with -DTALLOWICK_E2E_PORT=<port>") from error
+        self.port = self._http.server_address[1]
         self._thread = threading.Thread(target=self._http.serve_forever, name="https-server",
                                         daemon=True)
         self._thread.start()
@@ -156,15 +168,36 @@ class TradingServer:
         self.close()
 
     # Reports --------------------------------------------------------------------------
+    def watch(self, app: "App") -> None:
+        """Makes waits for reports fail as soon as every program watched has ended (the
+        session's server watches each launch of its session)."""
+        with self._condition:
+            self._watched.append(app)
+        app.on_exit(self._wake)
+
+    def _wake(self) -> None:
+        with self._condition:
+            self._condition.notify_all()
+
+    def _all_ended(self) -> "App | None":
+        """The last program watched, once every one has ended."""
+        if self._watched and all(app.ended() for app in self._watched):
+            return self._watched[-1]
+        return None
+
     def wait_report(self, name: str, timeout: float = DEFAULT_TIMEOUT):
         """The next report called `name` not yet returned by this method."""
         with self._condition:
             taken = self._taken.get(name, 0)
-            if not self._condition.wait_for(
-                    lambda: len(self._reports.get(name, [])) > taken, timeout):
+            arrived = lambda: len(self._reports.get(name, [])) > taken  # noqa: E731
+            if not self._condition.wait_for(lambda: arrived() or self._all_ended(), timeout):
                 seen = sorted(self._reports)
                 raise HarnessError(f"timed out after {timeout:g} s waiting for report "
                                    f"'{name}' (reports so far: {seen})")
+            if not arrived():
+                seen = sorted(self._reports)
+                raise HarnessError(f"waiting for report '{name}' (reports so far: {seen}): "
+                                   f"{self._all_ended().ending()}")
             self._taken[name] = taken + 1
             return self._reports[name][taken]
 
@@ -342,18 +375,24 @@ class Display:
 
     def __init__(self, width: int = 1920, height: int = 1080):
         read_end, write_end = os.pipe()
+        # Its messages, for a failure to start (a file: nothing has to read them meanwhile).
+        errors = tempfile.TemporaryFile()
         self._process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=errors)
         os.close(write_end)
         with os.fdopen(read_end, encoding="ascii") as pipe:
             number = pipe.readline().strip()  # written once the server accepts clients
         if not number:
             self._process.kill()
-            self._process.wait()
-            raise HarnessError("Xvfb did not start")
+            status = self._process.wait()
+            errors.seek(0)
+            text = errors.read().decode("utf-8", "replace").splitlines()[-STDERR_LINES:]
+            errors.close()
+            raise HarnessError(f"Xvfb did not start (status {status}):\n" + "\n".join(text))
+        errors.close()  # Xvfb keeps writing to the file, which goes when it ends
         self.name = f":{number}"
 
     def env(self) -> dict[str, str]:
@@ -486,13 +525,23 @@ class UrlOpener:
 
     NAME = "url-opener"  # its process name (the kernel's "comm")
 
-    def __init__(self):
-        self.record = Path(SETTINGS["opener"]["record"])
-        self.ended_record = Path(SETTINGS["opener"]["ended"])
-        self.status_file = Path(SETTINGS["opener"]["status"])
-        self.sleep_file = Path(SETTINGS["opener"]["sleep"])
-        self.wake_file = Path(SETTINGS["opener"]["wake"])
+    def __init__(self, directory: Path | None = None):
+        """Its files in `directory`, which a program's opener uses when the program's
+        environment names it (env()); without one, the files fixed in the test builds."""
+        files = {key: Path(SETTINGS["opener"][key])
+                 for key in ("record", "ended", "status", "sleep", "wake")}
+        if directory is not None:
+            files = {key: Path(directory) / path.name for key, path in files.items()}
+        self.directory = directory
+        self.record = files["record"]
+        self.ended_record = files["ended"]
+        self.status_file = files["status"]
+        self.sleep_file = files["sleep"]
+        self.wake_file = files["wake"]
         self.reset()
+
+    def env(self) -> dict[str, str]:
+        return {"TALLOWICK_E2E_OPENER_DIR": str(self.directory)} if self.directory else {}
 
     def reset(self) -> None:
         """Forgets every call, and wakes any opener that still stays."""
@@ -567,7 +616,9 @@ class Session:
         try:
             self.home = Path(tempfile.mkdtemp(prefix="tallowick-e2e-"))
             self._closers.append(lambda: shutil.rmtree(self.home, ignore_errors=True))
-            self.opener = UrlOpener()
+            opener_dir = Path(tempfile.mkdtemp(prefix="tallowick-e2e-opener-"))
+            self._closers.append(lambda: shutil.rmtree(opener_dir, ignore_errors=True))
+            self.opener = UrlOpener(opener_dir)
             self._closers.append(self.opener.reset)
             self.server = TradingServer(pages)
             self._closers.append(self.server.close)
@@ -608,6 +659,7 @@ class Session:
             "XDG_RUNTIME_DIR": str(runtime),
             "LANG": "C.UTF-8",
             **self.display.env(),
+            **self.opener.env(),
         }
         if self.bus:
             env.update(self.bus.env())
@@ -657,6 +709,9 @@ class App:
         self._stderr = open(self._output_dir / "stderr", "wb")
         self.window: str | None = None
         self._children: dict[int, str] = {}
+        self._exit_lock = threading.Lock()
+        self._exit_callbacks: list[typing.Callable[[], None]] = []
+        self._exited = False
         process_env = self.session.env()
         for name, value in (env or {}).items():  # None removes a variable
             if value is None:
@@ -667,6 +722,8 @@ class App:
             [self.binary], cwd=self.session.home, env=process_env,
             stdin=subprocess.DEVNULL, stdout=self._stdout, stderr=self._stderr)
         try:
+            self._watch_exit()
+            self.session.server.watch(self)
             if wait_for_window:
                 self.window = self.wait_window()
         except BaseException:
@@ -702,6 +759,54 @@ class App:
     def running(self) -> bool:
         return self.process.poll() is None
 
+    def ended(self) -> bool:
+        """Whether the program's process has ended (it may not have been reaped yet)."""
+        with self._exit_lock:
+            return self._exited or not self.running()
+
+    def on_exit(self, callback: typing.Callable[[], None]) -> None:
+        """Calls `callback` (on another thread) once the program's process has ended; at
+        once if it has."""
+        with self._exit_lock:
+            if not self._exited:
+                self._exit_callbacks.append(callback)
+                return
+        callback()
+
+    def _watch_exit(self) -> None:
+        # A process file descriptor turns readable when the process ends, without reaping
+        # it (Popen still does that, for its exit status).
+        pidfd = os.pidfd_open(self.process.pid)
+
+        def watch():
+            try:
+                select.select([pidfd], [], [])
+            finally:
+                os.close(pidfd)
+            with self._exit_lock:
+                self._exited = True
+                callbacks, self._exit_callbacks = self._exit_callbacks, []
+            for callback in callbacks:
+                callback()
+
+        threading.Thread(target=watch, name="program-exit", daemon=True).start()
+
+    def stderr_tail(self, lines: int = STDERR_LINES) -> str:
+        return "\n".join(self.stderr.splitlines()[-lines:])
+
+    def ending(self) -> str:
+        """How the program ended, with the end of its standard error, for a failure."""
+        try:
+            status = self.process.wait(DEFAULT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            status = None
+        if status is not None and status < 0:
+            how = f"killed by signal {-status}"
+        else:
+            how = f"exit status {status}"
+        return (f"the program ended ({how}); the last {STDERR_LINES} lines of its standard "
+                f"error:\n{self.stderr_tail()}")
+
     def wait_exit(self, timeout: float = DEFAULT_TIMEOUT) -> int:
         """The exit status (negative: ended by that signal)."""
         self._remember_children()
@@ -735,8 +840,7 @@ class App:
     def wait_window(self, timeout: float = DEFAULT_TIMEOUT) -> str:
         def shown():
             if not self.running():
-                raise HarnessError(f"the program ended ({self.process.returncode}) before "
-                                   f"showing its window; standard error:\n{self.stderr}")
+                raise HarnessError(f"before showing its window, {self.ending()}")
             found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
                                      str(self.process.pid), check=False).split()
             return found[0] if found else None

@@ -1,16 +1,14 @@
 # Script mode (cmake -P), run by the CTest fixture "e2e.prepare": makes the test server's
-# certificate, and for each lane of tests a URL-opener stand-in and the test builds of the
-# program, each in its own build tree configured by cache variables only. Re-running only
-# rebuilds what changed.
+# certificate, the URL-opener stand-in and the test builds of the program, each in its own
+# build tree configured by cache variables only. Re-running only rebuilds what changed.
 #
-# Inputs: SOURCE_DIR, E2E_DIR (lane k's opener goes to E2E_DIR/lane<k>/opener), TREES (lane
-# k's test builds go to TREES-lane<k>-<name>), LANE_PORTS (the trading origin's port of each
-# lane, separated by commas), HOST, PYTHON, GENERATOR, BUILD_TYPE, C_COMPILER, CXX_COMPILER,
-# WERROR; optionally C_FLAGS and CXX_FLAGS (the build type's flags) and COMPILER_LAUNCHER
-# (e.g. ccache). The compiler settings are those of the tree that runs the tests, so that a
-# compiler cache can share its objects.
+# Inputs: SOURCE_DIR, E2E_DIR (the opener goes to E2E_DIR/opener), TREES (the test builds
+# go to TREES-<name>), PORT (the trading origin's port), HOST, PYTHON, GENERATOR,
+# BUILD_TYPE, C_COMPILER, CXX_COMPILER, WERROR; optionally C_FLAGS and CXX_FLAGS (the build
+# type's flags) and COMPILER_LAUNCHER (e.g. ccache). The compiler settings are those of the
+# tree that runs the tests, so that a compiler cache can share its objects.
 
-foreach(input SOURCE_DIR E2E_DIR TREES LANE_PORTS HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER
+foreach(input SOURCE_DIR E2E_DIR TREES PORT HOST PYTHON GENERATOR BUILD_TYPE C_COMPILER
               CXX_COMPILER WERROR)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "prepare_builds.cmake needs -D${input}=...")
@@ -45,7 +43,19 @@ foreach(name certificate untrusted-certificate)
   endif()
 endforeach()
 
-# --- Each lane's URL-opener stand-in and test builds ---
+# --- The URL-opener stand-in: its files are fixed here, and a test gives it a folder of
+# its own through the environment (harness.UrlOpener).
+set(opener_dir ${E2E_DIR}/opener)
+set(RECORD ${opener_dir}/record.jsonl)
+set(ENDED ${opener_dir}/ended.jsonl)
+set(STATUS ${opener_dir}/status)
+set(SLEEP ${opener_dir}/sleep)
+set(WAKE ${opener_dir}/wake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/url_opener.py.in ${opener_dir}/url-opener @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# --- The test builds ---
 string(TOUPPER "${BUILD_TYPE}" build_type_upper)
 set(common_settings
   -DTALLOWICK_TEST_CERTIFICATE=${certificate}
@@ -58,38 +68,19 @@ set(common_settings
   -DCMAKE_C_COMPILER=${C_COMPILER}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   "-DCMAKE_C_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}"
-  "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}")
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}"
+  -DTALLOWICK_TRADING_ORIGIN=https://${HOST}:${PORT}
+  -DTALLOWICK_URL_OPENER=${opener_dir}/url-opener)
 # The cache variables of each build that differ from the common ones.
 set(settings_app "")
 set(settings_bad-version "-DTALLOWICK_VERSION=1.0")
 
-string(REPLACE "," ";" lane_ports "${LANE_PORTS}")
-set(lane 0)
-foreach(port ${lane_ports})
-  set(opener_dir ${E2E_DIR}/lane${lane}/opener)
-  set(RECORD ${opener_dir}/record.jsonl)
-  set(ENDED ${opener_dir}/ended.jsonl)
-  set(STATUS ${opener_dir}/status)
-  set(SLEEP ${opener_dir}/sleep)
-  set(WAKE ${opener_dir}/wake)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/url_opener.py.in ${opener_dir}/url-opener @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  # Only lane 0 has a build with another version.
-  set(variants "app")
-  if(lane EQUAL 0)
-    list(APPEND variants "bad-version")
-  endif()
-  foreach(variant ${variants})
-    set(tree ${TREES}-lane${lane}-${variant})
-    message(STATUS "Test build '${variant}' of lane ${lane} in ${tree}")
-    run_step("Configuring the test build '${variant}' of lane ${lane}"
-      ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${tree} -G ${GENERATOR} ${common_settings}
-                       -DTALLOWICK_TRADING_ORIGIN=https://${HOST}:${port}
-                       -DTALLOWICK_URL_OPENER=${opener_dir}/url-opener
-                       ${settings_${variant}})
-    run_step("Building the test build '${variant}' of lane ${lane}"
-      ${CMAKE_COMMAND} --build ${tree} --target tallowick)
-  endforeach()
-  math(EXPR lane "${lane} + 1")
+foreach(variant app bad-version)
+  set(tree ${TREES}-${variant})
+  message(STATUS "Test build '${variant}' in ${tree}")
+  run_step("Configuring the test build '${variant}'"
+    ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${tree} -G ${GENERATOR} ${common_settings}
+                     ${settings_${variant}})
+  run_step("Building the test build '${variant}'"
+    ${CMAKE_COMMAND} --build ${tree} --target tallowick)
 endforeach()

@@ -6,7 +6,7 @@ import json
 import time
 import unittest
 
-from harness import SETTINGS, App, Page, TradingServer, html, wait_until
+from harness import App, Page, TradingServer, html, wait_until
 
 # Waits for a predicate inside the page (the page's own clock, bounded).
 UNTIL = """
@@ -294,21 +294,20 @@ OTHER_ORIGIN_PAGE = html("""
 
 class OtherOriginsAreRefused(unittest.TestCase):
     def test_a_document_of_another_origin_has_the_bridge_but_no_access(self):
-        other_port = SETTINGS["port"] + 1
-        other_origin = f"https://{SETTINGS['host']}:{other_port}"
-        start = html(f"report('start', true).then(() => {{ location.href = "
-                     f"{json.dumps(other_origin + '/')}; }});")
-        with TradingServer({"/": OTHER_ORIGIN_PAGE}, port=other_port) as other, \
-                App(pages={"/": start}) as app:
-            app.wait_report("start")
-            r = other.wait_report("other-origin")
-            self.assertEqual(r["bridge"], "object")
-            self.assertIs(r["marker"], True)
-            for cmd in ["plugin:app|name", "plugin:event|emit", "plugin:path|join"]:
-                self.assertEqual(r[cmd], f"Command {cmd} not allowed by ACL")
-            self.assertEqual(r["save"], "Command save not found")
-            app.key("ctrl+q")
-            self.assertEqual(app.wait_exit(), 0, app.stderr)
+        with TradingServer({"/": OTHER_ORIGIN_PAGE}, port=0) as other:
+            start = html(f"report('start', true).then(() => {{ location.href = "
+                         f"{json.dumps(other.origin + '/')}; }});")
+            with App(pages={"/": start}) as app:
+                other.watch(app)
+                app.wait_report("start")
+                r = other.wait_report("other-origin")
+                self.assertEqual(r["bridge"], "object")
+                self.assertIs(r["marker"], True)
+                for cmd in ["plugin:app|name", "plugin:event|emit", "plugin:path|join"]:
+                    self.assertEqual(r[cmd], f"Command {cmd} not allowed by ACL")
+                self.assertEqual(r["save"], "Command save not found")
+                app.key("ctrl+q")
+                self.assertEqual(app.wait_exit(), 0, app.stderr)
 
 
 CSP_PAGE = html(UNTIL + """

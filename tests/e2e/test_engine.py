@@ -228,7 +228,7 @@ class SideButtons(unittest.TestCase):
 
 
 # Settings, seen from a page.
-SETTINGS_PAGE = html("""
+SETTINGS_SCRIPT = """
     const view = () => ({dpr: window.devicePixelRatio, scale: visualViewport.scale,
                          width: innerWidth, height: innerHeight});
     report('view', view());
@@ -249,7 +249,15 @@ SETTINGS_PAGE = html("""
     audio.muted = false;
     audio.play().then(() => report('autoplay', {played: true, muted: audio.muted}),
                       (e) => report('autoplay', {played: false, error: e.name}));
-""", body="<a id='link' href='#'>link</a> <input id='field'>")
+"""
+SETTINGS_BODY = "<a id='link' href='#'>link</a> <input id='field'>"
+SETTINGS_PAGE = html(SETTINGS_SCRIPT, body=SETTINGS_BODY)
+# The same page, which loads itself again once it has reported "after": a new document for
+# each row of a table run in one window.
+RELOADING = """
+    document.addEventListener('keydown', (e) => { if (e.key === 'z') location.reload(); });
+"""
+SETTINGS_ROWS_PAGE = html(SETTINGS_SCRIPT + RELOADING, body=SETTINGS_BODY)
 
 
 class Settings(unittest.TestCase):
@@ -271,19 +279,23 @@ class Settings(unittest.TestCase):
                  ("toolkit inspector keys", ["ctrl+shift+d"], None),
                  ("F12", ["F12"], None),
                  ("inspect element keys", ["ctrl+shift+c"], None)]
-        for name, keys, mouse in cases:
-            with self.subTest(name), App(pages={"/": SETTINGS_PAGE}) as app:
-                before = app.wait_report("view")
-                app.click(600, 400, 1)
-                if mouse:
-                    app.display.run("xdotool", *mouse)
-                if keys:
-                    app.key(*keys)
-                app.key("z")  # reaches the page once the keys before it were handled
-                self.assertEqual(app.wait_report("after")["view"], before)
-                # No inspector window, docked or apart.
-                self.assertEqual(len(app.display.run("xdotool", "search", "--onlyvisible",
-                                                     "--pid", str(app.process.pid)).split()), 1)
+        # One window: the view's zoom and an inspector would outlast the row's document,
+        # and the row that made them sees them; each row starts on a new document.
+        with App(pages={"/": SETTINGS_ROWS_PAGE}) as app:
+            for name, keys, mouse in cases:
+                with self.subTest(name):
+                    before = app.wait_report("view")
+                    app.click(600, 400, 1)
+                    if mouse:
+                        app.display.run("xdotool", *mouse)
+                    if keys:
+                        app.key(*keys)
+                    app.key("z")  # reaches the page once the keys before it were handled
+                    self.assertEqual(app.wait_report("after")["view"], before)
+                    # No inspector window, docked or apart.
+                    self.assertEqual(len(app.display.run(
+                        "xdotool", "search", "--onlyvisible", "--pid",
+                        str(app.process.pid)).split()), 1)
 
 
 class ContextMenu(unittest.TestCase):

@@ -36,6 +36,20 @@ PICTURE = png(3, 2, PIXELS)
 # A PNG whose header claims 100000x100000 pixels (with 3x2 pixels of data).
 ABSURD_PNG = PICTURE[:16] + struct.pack(">II", 100000, 100000) + PICTURE[24:]
 
+
+def palette_ico(bits: int, side: int = 8) -> bytes:
+    """An icon file holding one palette DIB of `bits` bits a pixel (white and black stripes),
+    the kind the platform's decoder turns into wrong pixels."""
+    palette = b"\xff\xff\xff\x00" + b"\x00\x00\x00\x00" * ((1 << bits) - 1)
+    row_bytes = ((side * bits + 31) // 32) * 4
+    colour_rows = bytes([0x0F]) * row_bytes * side
+    mask_rows = b"\0" * (((side + 31) // 32) * 4) * side
+    dib = (struct.pack("<IiiHHIIiiII", 40, side, side * 2, 1, bits, 0, 0, 0, 0, 0, 0) +
+           palette + colour_rows + mask_rows)
+    return (struct.pack("<HHH", 0, 1, 1) +
+            struct.pack("<BBBBHHII", side, side, 0, 0, 1, bits, len(dib), 22) + dib)
+
+
 # [command, arguments]: every window and webview question, with valid arguments.
 QUERIES = [
     ["plugin:window|available_monitors", {}],
@@ -92,6 +106,10 @@ BAD_CALLS = [
      "the PNG image is cut short"],
     ["absurd picture", "plugin:image|from_bytes", list(ABSURD_PNG),
      "the image is too large: 100000x100000 pixels"],
+    ["1-bit icon", "plugin:image|from_bytes", list(palette_ico(1)),
+     "the ICO image's 8x8 icon has 1 bit a pixel, which the shell does not read"],
+    ["4-bit icon", "plugin:image|from_bytes", list(palette_ico(4)),
+     "the ICO image's 8x8 icon has 4 bits a pixel, which the shell does not read"],
     ["relative path", "plugin:image|from_path", {"path": "icon.png"},
      'image|from_path needs an absolute path, not "icon.png"'],
     ["missing file", "plugin:image|from_path", {"path": "/nonexistent/icon.png"},

@@ -22,9 +22,9 @@ def probe_page(origins: dict[str, str]) -> str:
 
 class TestCertificateTrust(unittest.TestCase):
     def test_only_the_test_certificate_is_trusted(self):
-        port = SETTINGS["port"]
-        with TradingServer(PING, port=port + 1) as same_certificate, \
-                TradingServer(PING, port=port + 2,
+        # Ports that the kernel picks: beside the trading origin's, each its own.
+        with TradingServer(PING, port=0) as same_certificate, \
+                TradingServer(PING, port=0,
                               certificate=SETTINGS["untrusted_certificate"],
                               private_key=SETTINGS["untrusted_private_key"]) as other:
             origins = {"same certificate, other port": same_certificate.origin,

@@ -206,7 +206,17 @@ Found ico_dimensions(Data data) {
         } else {
             const auto width = i32_le_magnitude(own, 4);
             const auto height = i32_le_magnitude(own, 8);
-            if (!width || !height) return cut_short("ICO");
+            const auto bits = u16_le(own, 14);
+            if (!width || !height || !bits) return cut_short("ICO");
+            // The platform's decoder turns palette icons of fewer than 8 bits a pixel into
+            // wrong pixels (1-bit ones come out black): refused rather than shown wrong.
+            if (*bits < 8) {
+                return std::unexpected("the ICO image's " + to_text(*width) + "x" +
+                                       to_text(*height / 2) + " icon has " + to_text(*bits) +
+                                       " bit" + (*bits == 1 ? "" : "s") +
+                                       " a pixel, which the shell does not read: save it with "
+                                       "8, 24 or 32 bits a pixel, or as PNG");
+            }
             icon = {std::max(icon.width, *width), std::max(icon.height, *height / 2)};
         }
         largest = {std::max(largest.width, icon.width), std::max(largest.height, icon.height)};

@@ -273,6 +273,24 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     return message;
 }
 
+std::optional<Bytes> bytes_from_binary_text(std::string_view utf8) {
+    Bytes bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            bytes.push_back(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            bytes.push_back(static_cast<std::uint8_t>(
+                ((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
 std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text) {
     if (text.size() < kLaunchKeyLength) return std::nullopt;
     const std::size_t end_of_origin = text.find('\n', kLaunchKeyLength);

@@ -103,6 +103,11 @@ inline constexpr std::size_t kMaximumChannelText =
 // kMaximumOriginLength bytes.
 [[nodiscard]] std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text);
 
+// Raw bytes as the message channel carries them beside a message: a text of one character
+// from U+0000 to U+00FF per byte, here in UTF-8. nullopt when a character is out of range
+// or the UTF-8 is broken.
+[[nodiscard]] std::optional<Bytes> bytes_from_binary_text(std::string_view utf8);
+
 // The JSON text the transport posts when the call scheme is not available:
 // {"cmd", "callback", "error", "options", "payload", "raw"}; with "raw": true the payload
 // is an array of byte values. The launch key and the origin come from the envelope, not

@@ -96,12 +96,14 @@ void PageEnvironment::handle_scheme_request(const SchemeRequest& request, const 
 
 void PageEnvironment::handle_channel_message(std::string_view text, const Caller& caller,
                                              std::string_view document_origin,
-                                             RunInPage run_in_page, ReplyToPage reply) {
+                                             RunInPage run_in_page, ReplyToPage reply,
+                                             std::optional<Bytes> attached) {
     // The length and the launch key first: a text that fails either is dropped unread.
     if (text.size() > kMaximumChannelText) return;
     const auto envelope = open_channel_envelope(text);
     if (!envelope || !launch_keys_equal(bridge_.launch_key(), envelope->launch_key)) return;
-    if (envelope->message.size() > kMaximumMessageSize) {
+    if (envelope->message.size() > kMaximumMessageSize ||
+        (attached && attached->size() > kMaximumMessageSize)) {
         run_in_page(console_error_script("malformed bridge message: larger than 64 MiB"));
         return;
     }
@@ -118,6 +120,7 @@ void PageEnvironment::handle_channel_message(std::string_view text, const Caller
     }
     message->launch_key = envelope->launch_key;
     message->origin = envelope->origin;
+    if (attached) message->payload = std::move(*attached);
     const std::uint32_t callback = message->callback;
     const std::uint32_t error = message->error;
     Responder responder([reply = std::move(reply), callback,

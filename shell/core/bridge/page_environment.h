@@ -55,15 +55,16 @@ public:
                                std::string_view document_origin, SendSchemeReply send,
                                std::function<void()> drop);
 
-    // A text posted on the message channel (see open_channel_envelope). The answer goes
-    // through `reply` (the engine's reply to the message); a console error for a malformed
-    // message is a script for `run_in_page` to run in the caller's web view. A message
-    // dropped unread gets neither.
+    // A text posted on the message channel (see open_channel_envelope), with the bytes
+    // posted beside it when the call's payload is raw bytes (they are then its payload).
+    // The answer goes through `reply` (the engine's reply to the message); a console error
+    // for a malformed message is a script for `run_in_page` to run in the caller's web view.
+    // A message dropped unread gets neither.
     using RunInPage = std::function<void(std::string script)>;
     using ReplyToPage = std::function<void(ChannelReply reply)>;
     void handle_channel_message(std::string_view text, const Caller& caller,
                                 std::string_view document_origin, RunInPage run_in_page,
-                                ReplyToPage reply);
+                                ReplyToPage reply, std::optional<Bytes> attached = std::nullopt);
 
     // A request on the built-in content scheme.
     [[nodiscard]] ContentResponse builtin_content(std::string_view uri) const;

@@ -7,8 +7,7 @@
   "use strict";
   const dispatchEvent = EventTarget.prototype.dispatchEvent.bind(document);
   const ShellEvent = CustomEvent;
-  // The shell's world listens on the document; document.open() erases every listener there.
-  const gone = "the shell's side of this page is gone (document.open() removed it): reload the page";
+  const gone = "the shell's side of this page is gone: reload the page";
   Object.defineProperty(window, "ShellChannel", {
     value: Object.freeze({
       postMessage(text) {

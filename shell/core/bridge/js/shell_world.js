@@ -22,14 +22,29 @@
   // Each event taken is marked (preventDefault), so that the page's world knows it arrived.
   document.addEventListener("tallowick-shell-message", (event) => {
     event.preventDefault();
-    const text = event.detail;
-    if (typeof text !== "string") return;
-    if (text.length > maximumMessage) {
+    // A text, or [text, Uint8Array] for a call whose payload is raw bytes.
+    const detail = event.detail;
+    const text = Array.isArray(detail) ? detail[0] : detail;
+    const bytes = Array.isArray(detail) ? detail[1] : undefined;
+    if (typeof text !== "string" || (bytes !== undefined && !(bytes instanceof Uint8Array))) {
+      return;
+    }
+    if (text.length > maximumMessage || (bytes && bytes.byteLength > maximumMessage)) {
       console.error("The shell's message channel takes messages of at most 64 MiB.");
       return;
     }
-    post(envelope + text).then(replied, noAnswer);
+    post(bytes ? [envelope + text, binaryText(bytes)] : envelope + text).then(replied, noAnswer);
   });
+
+  // Bytes as text, one character (U+0000 to U+00FF) per byte: the engine hands the shell
+  // texts whole, but not typed arrays.
+  function binaryText(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  }
 
   // The shell answers a message through the engine's reply to it: "<callback id>,<JSON>",
   // or [callback id, ArrayBuffer] for raw bytes. Undefined is no answer (a message the shell

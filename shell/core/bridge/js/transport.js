@@ -20,6 +20,7 @@
   const isView = ArrayBuffer.isView;
   const isArray = Array.isArray;
   const callScheme = "tallowick-bridge://localhost/";
+  const gone = "the shell's side of this page is gone: reload the page";
   let callSchemeFailed = false;
 
   function toBytes(payload) {
@@ -114,21 +115,29 @@
     return stringify(assign({ __proto__: null }, given, { callSchemeBlocked: true }));
   }
 
+  // Raw bytes go beside the message's text, as they are, rather than as a JSON array of
+  // numbers: the shell takes them as the payload.
   function sendOverChannel(message, encoded) {
     const raw = encoded.bytes !== undefined;
     const text = "{\"cmd\":" + commandJson(message.cmd) +
       ",\"callback\":" + identifierText(message.callback) +
       ",\"error\":" + identifierText(message.error) +
       ",\"options\":" + optionsText(message.options) +
-      ",\"payload\":" + (raw ? "[" + encoded.bytes.join(",") + "]" : encoded.body) +
-      ",\"raw\":" + raw + "}";
-    if (text.length > maximumMessage) {
+      (raw ? "" : ",\"payload\":" + encoded.body) + "}";
+    if (text.length > maximumMessage || (raw && encoded.bytes.byteLength > maximumMessage)) {
       bridge.runCallback(message.error, "the call's payload is too large");
       return;
     }
     listenForAnswers();
     try {
-      channel.postMessage(text);
+      if (raw) {
+        const taken = !dispatchEvent(new ShellEvent("tallowick-shell-message", {
+          __proto__: null, cancelable: true, detail: [text, encoded.bytes],
+        }));
+        if (!taken) throw new Error(gone);
+      } else {
+        channel.postMessage(text);
+      }
     } catch (error) {
       bridge.runCallback(message.error, error.message);
     }
@@ -194,8 +203,7 @@
     }));
     if (!taken) {
       delete pending[message.callback];
-      bridge.runCallback(message.error, "the shell's side of this page is gone " +
-                         "(document.open() removed it): reload the page");
+      bridge.runCallback(message.error, gone);
     }
   }
 
