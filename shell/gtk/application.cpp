@@ -11,6 +11,7 @@
 #include "menu_bar.h"
 #include "native_app.h"
 #include "port.h"
+#include "rendering.h"
 #include "system_quit.h"
 #include "website_data.h"
 
@@ -75,6 +76,8 @@ std::expected<int, ShellError> run_event_loop_impl(const ProductConfig& config, 
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     gtk::install_application_icon(config.identifier);
+    // Before any window is realised: GTK picks a window's renderer then.
+    gtk::choose_rendering_path(gdk_display_get_default());
 
     gtk::GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
