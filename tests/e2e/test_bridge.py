@@ -6,7 +6,7 @@ import json
 import time
 import unittest
 
-from harness import App, Page, TradingServer, html, wait_until
+from harness import UNTIL, App, Page, TradingServer, html, wait_until
 
 
 # Every function the shell put into the page, as text, and the document's scripts: none
