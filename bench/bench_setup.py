@@ -5,8 +5,11 @@ environment of its own for each start."""
 import argparse
 import importlib
 import os
+import re
+import subprocess
 import sys
 import tempfile
+import typing
 from pathlib import Path
 from types import ModuleType
 
@@ -40,13 +43,129 @@ def new_home() -> Path:
     return home
 
 
-def start_environment(home: Path, *extra: dict[str, str]) -> dict[str, str]:
-    """The environment of one start in `home` (XDG directories inside it, the C.UTF-8
-    locale), with the display's, the bus's and any other variables in `extra`."""
+def start_environment(home: Path, *extra: dict[str, str],
+                      locale: str = "C.UTF-8") -> dict[str, str]:
+    """The environment of one start in `home` (XDG directories inside it, `locale`), with
+    the display's, the bus's and any other variables in `extra`."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home),
            "XDG_DATA_HOME": str(home / ".local" / "share"),
            "XDG_CACHE_HOME": str(home / ".cache"), "XDG_CONFIG_HOME": str(home / ".config"),
-           "XDG_RUNTIME_DIR": str(home / ".runtime"), "LANG": "C.UTF-8"}
+           "XDG_RUNTIME_DIR": str(home / ".runtime"), "LANG": locale}
     for variables in extra:
         env.update(variables)
     return env
+
+
+def ensure_locale(name: str = "en_US.UTF-8") -> str:
+    """`name` ("language_TERRITORY.UTF-8"), generated with localedef when the system lacks
+    it. Pages that format with Intl need a real locale: under C a bare WebKitGTK page gets
+    navigator.language "C", and Intl throws."""
+    wanted = name.lower().replace("-", "")  # locale -a lists "en_US.utf8"
+    present = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if any(entry.lower().replace("-", "") == wanted for entry in present):
+        return name
+    language, charset = name.split(".", 1)
+    result = subprocess.run(["localedef", "-i", language, "-f", charset, name],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"the locale {name} is missing and cannot be generated "
+                 f"(localedef: {result.stderr.strip()}); install the locales package")
+    return name
+
+
+# What a test build writes to standard error once its web view is mapped.
+RENDERING_REPORT = re.compile(
+    r'tallowick-test rendering: toolkit=(\S+) engine=(\S+) gl="([^"]*)" probe_ms=([0-9.]+)')
+
+
+def rendering_path(stderr: str) -> dict | None:
+    """The rendering path a test build of the program reported: GTK's renderer, the
+    engine's acceleration policy, the GL the probe found and what the probe took (ms)."""
+    match = RENDERING_REPORT.search(stderr)
+    if not match:
+        return None
+    return {"toolkit": match.group(1), "engine": match.group(2), "gl": match.group(3),
+            "probe_ms": float(match.group(4))}
+
+
+def memory_of_tree(harness: ModuleType, pid: int) -> dict:
+    """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
+    parts = []
+    for member in [pid, *harness.descendants(pid)]:
+        try:
+            name = Path(f"/proc/{member}/comm").read_text().strip()
+            fields = {}
+            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines()[1:]:
+                key, value = line.split(":", 1)
+                fields[key] = int(value.split()[0])
+        except OSError:
+            continue  # ended meanwhile
+        parts.append({"pid": member, "name": name, "pss_kib": fields.get("Pss", 0),
+                      "rss_kib": fields.get("Rss", 0)})
+    return {"pss_kib": sum(p["pss_kib"] for p in parts),
+            "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
+
+
+def cpu_seconds_of_tree(harness: ModuleType, pid: int) -> dict[int, float]:
+    """CPU time (user + system, in seconds) of `pid` and each process below it."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    found = {}
+    for member in [pid, *harness.descendants(pid)]:
+        try:
+            fields = Path(f"/proc/{member}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        found[member] = (int(fields[11]) + int(fields[12])) / ticks  # utime, stime
+    return found
+
+
+
+class Program(typing.NamedTuple):
+    """A program to measure: its command line and what it adds to the environment."""
+    command: list[str]
+    env: dict[str, str] = {}
+
+
+# What a test build of the program is told to make it take the display's GL for hardware.
+GL_PATH_ENV = {"TALLOWICK_TEST_GL_RENDERER": "a GPU (stand-in)"}
+CHROMIUM = Path("/usr/lib/chromium/chromium")
+
+
+def programs(harness: ModuleType, build_dir: Path, *, gl_path: bool = False,
+             chromium: bool = False) -> dict[str, Program]:
+    """The program (its test build), the bare WebKitGTK window (bench/startup/bare_webview.c)
+    and, when asked, the program on the GL path and Chromium in app mode, all on the trading
+    server's page. Exits with what to build when a program is missing."""
+    tallowick = harness.SETTINGS["builds"]["app"]
+    bare = str(build_dir.resolve() / "bench" / "startup" / "bare_webview")
+    needed = [(tallowick, "ctest --test-dir BUILD -R e2e.prepare"),
+              (bare, "cmake --build BUILD --target bare_webview")]
+    if chromium:
+        needed.append((str(CHROMIUM), "apt-get install chromium"))
+    for path, how in needed:
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing: {how}")
+    address = harness.SETTINGS["origin"] + "/"
+    found = {"tallowick": Program([tallowick]),
+             "bare": Program([bare, "--title-bar", address, harness.SETTINGS["certificate"]])}
+    if gl_path:
+        found["tallowick-gl"] = Program([tallowick], GL_PATH_ENV)
+    if chromium:
+        found["chromium"] = Program(chromium_command(address, harness.SETTINGS["certificate"]))
+    return found
+
+
+def chromium_command(address: str, certificate: str) -> list[str]:
+    """Chromium in app mode on `address`, a 1200 x 800 window, trusting only the local
+    server's key; its profile goes to the HOME of the start (XDG_CONFIG_HOME)."""
+    der = subprocess.run(
+        ["sh", "-c", f"openssl x509 -in '{certificate}' -pubkey -noout | "
+                     "openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64"],
+        capture_output=True, text=True, check=True).stdout.strip()
+    command = [str(CHROMIUM), f"--app={address}", "--window-size=1200,800",
+               f"--ignore-certificate-errors-spki-list={der}", "--no-first-run",
+               "--no-default-browser-check", "--password-store=basic",
+               "--disable-background-networking"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    return command

@@ -114,7 +114,19 @@ function rawSchemeBytes() {
               'Tallowick-Error': '2', 'Tallowick-Launch-Key': '01234567890123456789'}})
     .then((response) => { response.headers.get('Tallowick-Status'); return response.json(); });
 }
-function rawReplyBytes() { return window.webkit.messageHandlers.rawreply.postMessage(megabyte); }
+// The engine turns a typed array posted on its channel into a plain object of a million
+// members (seconds a call); the cheapest form it carries whole is a text of one character
+// per byte, made here once.
+let megabyteText = null;
+function rawReplyBytes() {
+  if (megabyteText === null) {
+    megabyteText = '';
+    for (let at = 0; at < megabyte.length; at += 8192) {
+      megabyteText += String.fromCharCode.apply(null, megabyte.subarray(at, at + 8192));
+    }
+  }
+  return window.webkit.messageHandlers.rawreply.postMessage(megabyteText);
+}
 // A call with the megabyte as its payload: path|join refuses raw bytes, after it has them.
 function shellBytes() { return ShellBridge.call('plugin:path|join', megabyte).catch(() => null); }
 """

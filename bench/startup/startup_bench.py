@@ -23,7 +23,13 @@ epoch times, so they line up with the benchmark's.
 
 Both WebKit programs run on GTK's cairo renderer without compositing
 (GSK_RENDERER=cairo, WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment of both), so
-that the comparison counts the start's own work; --default-rendering leaves that to them.
+that the comparison counts the start's own work; --default-rendering leaves that to them:
+the program then chooses its rendering path for the display's GL as it does for users,
+and the bare window keeps GTK's and WebKitGTK's defaults. The report names the path the
+program was measured on (its test build's own report: GTK's renderer, the engine's
+policy, the GL found and what finding out took). With --gl-path the program also runs on
+the GL path (its test build takes the display's GL for hardware), as it did on every
+machine before it chose.
 Each run starts with an empty HOME (a first start); with --warm, each program keeps one
 HOME across its runs after a start that is not counted (a later start: website data,
 disk cache, shader and font caches in place). Memory is PSS and RSS summed over each
@@ -63,6 +69,9 @@ def parse_arguments():
                         help="leave Chromium out even where it is installed")
     parser.add_argument("--default-rendering", action="store_true",
                         help="do not put both WebKit programs on the cairo renderer")
+    parser.add_argument("--gl-path", action="store_true",
+                        help="with --default-rendering: also run the program on the GL path (as on a "
+                             "machine with a GPU)")
     parser.add_argument("--json", type=Path, help="also write the results here")
     return parser.parse_args()
 
@@ -187,11 +196,15 @@ class RunFailed(Exception):
     fail to launch on a loaded machine)."""
 
 
+# What each program adds to the environment.
+PROGRAM_ENV = {"tallowick-gl": bench_setup.GL_PATH_ENV}
+
+
 def run_with_retry(name: str, *arguments, **options) -> dict | None:
     """A run, tried again up to twice if it fails; None if it never succeeds."""
     for attempt in range(3):
         try:
-            return run_once(*arguments, **options)
+            return run_once(*arguments, extra_env=PROGRAM_ENV.get(name, {}), **options)
         except RunFailed as failure:
             FAILURES.append(name)
             print(f"{name}: a start failed (attempt {attempt + 1} of 3): {failure}",
@@ -203,11 +216,12 @@ FAILURES: list[str] = []
 
 
 def run_once(command: list[str], server, proxies: Proxies, display, bus,
-             home: Path | None = None) -> dict:
+             home: Path | None = None, extra_env: dict[str, str] | None = None) -> dict:
     """One start in `home`, or in a new empty HOME that is removed afterwards."""
     kept = home is not None
     home = home or bench_setup.new_home()
-    env = bench_setup.start_environment(home, display.env(), bus.env(), RENDERING)
+    env = bench_setup.start_environment(home, display.env(), bus.env(), RENDERING,
+                                        extra_env or {})
     command = [part.replace("{HOME}", str(home)) for part in command]
     errors = tempfile.TemporaryFile()
     started = time.time()
@@ -238,6 +252,8 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
                              f"memory was read; its errors:\n{tail}")
         children = harness.descendants(process.pid)
         memory = memory_of_tree(process.pid)
+        errors.seek(0)
+        rendering = bench_setup.rendering_path(errors.read().decode("utf-8", "replace"))
         since = lambda at: (at - started) * 1000 if at is not None else float("nan")  # noqa
         return {
             "network_process_ms": since(watch.seen_at),
@@ -249,6 +265,7 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
             "api_shown_ms": marks["api_shown"] - started * 1000,
             "load_ms": marks["load"] - started * 1000,
             "bundle_transfer_size": marks.get("bundle_transfer_size"),
+            "rendering": rendering,
             **memory,
         }
     finally:
@@ -310,7 +327,25 @@ def report(results: dict[str, list[dict]]) -> dict:
         fetched = [run["bundle_transfer_size"] or 0 for run in results[n]]
         print(f"{n}: script bundle bytes over the network, median of its runs: "
               f"{statistics.median(fetched or [0]):.0f}")
+    report_rendering(results)
     return summary
+
+
+def report_rendering(results: dict[str, list[dict]]) -> None:
+    """The rendering path each run of the program reported, and what its GL probe took."""
+    print("Rendering path measured:")
+    for name in [n for n in results if n.startswith("tallowick")]:
+        reported = [run["rendering"] for run in results[name] if run["rendering"]]
+        for toolkit, engine, gl in sorted({(r["toolkit"], r["engine"], r["gl"])
+                                           for r in reported}) or [("?", "?", "not reported")]:
+            print(f"  {name}: GTK renderer {toolkit}, engine acceleration {engine}; {gl}")
+        if reported:
+            probes = [r["probe_ms"] for r in reported]
+            print(f"  {name}: GL probe before the first window: median "
+                  f"{statistics.median(probes):.1f} ms (min {min(probes):.1f}, "
+                  f"max {max(probes):.1f})")
+    print("  bare: " + ("GTK's and WebKitGTK's defaults" if ARGUMENTS.default_rendering
+                        else "GSK_RENDERER=cairo, WEBKIT_DISABLE_COMPOSITING_MODE=1"))
 
 
 def main() -> None:
@@ -325,6 +360,8 @@ def main() -> None:
         "tallowick": [tallowick],
         "bare": [bare, "--title-bar", origin + "/", harness.SETTINGS["certificate"]],
     }
+    if ARGUMENTS.gl_path:
+        programs["tallowick-gl"] = [tallowick]
     chromium = chromium_command(origin)
     if chromium:
         programs["chromium"] = chromium
@@ -355,7 +392,7 @@ def main() -> None:
                     del results[name]
                     continue
                 results[name].append(result)
-                print(f"run {run + 1}/{ARGUMENTS.runs} {name:9}: "
+                print(f"run {run + 1}/{ARGUMENTS.runs} {name:12}: "
                       f"DOMContentLoaded {result['dcl_ms']:6.0f} ms, "
                       f"API drawn {result['api_shown_ms']:6.0f} ms, "
                       f"PSS {result['pss_kib'] / 1024:6.1f} MiB", flush=True)

@@ -13,6 +13,7 @@
 #include "gtk_port.h"
 #include "menu_bar.h"
 #include "platform_port.h"
+#include "rendering.h"
 #include "system_quit.h"
 #include "website_data.h"
 
@@ -84,6 +85,8 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     install_application_icon(config.identifier);
+    // Before any window is realised: GTK picks a window's renderer then.
+    choose_rendering_path(gdk_display_get_default());
 
     GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));

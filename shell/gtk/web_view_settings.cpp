@@ -8,6 +8,7 @@
 
 #include "engine_policy.h"
 #include "fatal.h"
+#include "rendering.h"
 #include "test_certificate_setting.h"
 
 namespace tallowick::shell::gtk {
@@ -134,6 +135,14 @@ void apply_web_view_settings(WebKitWebView* web_view) {
         }
     }
     enable_offered_features(settings);
+    // Where the machine's GL is software or missing, pages are drawn on the CPU, without
+    // GL compositing (rendering.h); elsewhere the engine's own policy stays.
+    if (rendering_path_of(gtk_widget_get_display(GTK_WIDGET(web_view))).acceleration ==
+        engine::EngineAcceleration::never) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    report_rendering_path_in_test_builds(web_view);
 
     // An opaque page background (white until the page paints its own).
     const GdkRGBA opaque_white{1.0F, 1.0F, 1.0F, 1.0F};

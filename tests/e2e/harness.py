@@ -89,6 +89,22 @@ function report(name, value) {
 """
 
 
+# Page script: until(predicate, what) waits for a predicate inside the page, on the page's
+# own clock, for at most 20 s.
+UNTIL = """
+function until(predicate, what) {
+  return new Promise((resolve, reject) => {
+    const start = Date.now();
+    (function poll() {
+      if (predicate()) return resolve();
+      if (Date.now() - start > 20000) return reject(new Error('timed out waiting for ' + what));
+      setTimeout(poll, 10);
+    })();
+  });
+}
+"""
+
+
 def html(script: str = "", body: str = "", head: str = "") -> str:
     """A small HTML page with `report` defined before `script` runs."""
     return (f"<!DOCTYPE html><html><head><meta charset='utf-8'><title>Trading</title>{head}"

@@ -6,21 +6,8 @@ import json
 import time
 import unittest
 
-from harness import App, Page, TradingServer, html, wait_until
+from harness import UNTIL, App, Page, TradingServer, html, wait_until
 
-# Waits for a predicate inside the page (the page's own clock, bounded).
-UNTIL = """
-function until(predicate, what) {
-  return new Promise((resolve, reject) => {
-    const start = Date.now();
-    (function poll() {
-      if (predicate()) return resolve();
-      if (Date.now() - start > 20000) return reject(new Error('timed out waiting for ' + what));
-      setTimeout(poll, 10);
-    })();
-  });
-}
-"""
 
 # Every function the shell put into the page, as text, and the document's scripts: none
 # may hold something that looks like the launch key (20 Z85 characters in quotes).

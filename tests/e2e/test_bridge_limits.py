@@ -10,19 +10,9 @@ import unittest
 import zlib
 from pathlib import Path
 
-from harness import App, Page, Session, html
+from harness import UNTIL, App, Page, Session, html
 
-UNTIL = """
-function until(predicate, what) {
-  return new Promise((resolve, reject) => {
-    const start = Date.now();
-    (function poll() {
-      if (predicate()) return resolve();
-      if (Date.now() - start > 20000) return reject(new Error('timed out waiting for ' + what));
-      setTimeout(poll, 10);
-    })();
-  });
-}
+PAGE_HELPERS = UNTIL + """
 const outcome = (promise) => promise.then((value) => ({ok: true, value}),
                                           (error) => ({ok: false, error: String(error)}));
 const call = (cmd, args) => ShellBridge.call(cmd, args);
@@ -51,7 +41,7 @@ def png(width: int, height: int, image_data: bytes | None = None) -> bytes:
 
 DEPTHS = [256, 1000, 100000, 1000000]
 
-DEEP_PAGE = html(UNTIL + """
+DEEP_PAGE = html(PAGE_HELPERS + """
 const DEPTHS = %(depths)s;
 // The arguments as JSON text: the page's own JSON.stringify gives up (a RangeError in the
 // page) long before a million levels, so the text is written here and posted, as a whole
@@ -145,7 +135,7 @@ SMALL = png(3, 2)
 # The IDAT chunk is there, with no data in it.
 EMPTY_IDAT = png(3, 2, image_data=b"")
 
-IMAGES_PAGE = html(UNTIL + """
+IMAGES_PAGE = html(PAGE_HELPERS + """
 const PATH = %(path)s;
 const fetchBytes = async (name) => new Uint8Array(await (await fetch(name)).arrayBuffer());
 (async () => {
@@ -181,7 +171,7 @@ const fetchBytes = async (name) => new Uint8Array(await (await fetch(name)).arra
 """)
 
 # The next document: the images the last one kept are gone, and the budget with them.
-NEXT_DOCUMENT_PAGE = html(UNTIL + """
+NEXT_DOCUMENT_PAGE = html(PAGE_HELPERS + """
 (async () => {
   const r = {};
   const rids = JSON.parse(sessionStorage.getItem('rids'));
@@ -268,7 +258,7 @@ class PathsAndPictures(unittest.TestCase):
 TARGETS = ["tallowick://localhost/x", "TALLOWICK://LOCALHOST/", "tallowick-bridge://localhost/",
            "tallowick-bridge://localhost/plugin%3Aapp%7Cname", "/to-private"]
 
-NAVIGATION_PAGE = html(UNTIL + """
+NAVIGATION_PAGE = html(PAGE_HELPERS + """
 const TARGETS = %(targets)s;
 const how = new URLSearchParams(location.search).get('how');
 window.stillHere = Math.random();

@@ -65,11 +65,17 @@
       new CustomEvent("tallowick-shell-call-failed", { detail: [callback, String(reason)] }));
   }
 
+  function asJson(text) {
+    return { json: text };
+  }
+
   function readAnswer(response) {
     let contentType = response.headers.get("Content-Type") || "";
     const comma = contentType.indexOf(",");
     if (comma >= 0) contentType = contentType.slice(0, comma);
-    if (contentType === "application/json") return response.json();
+    // JSON goes to the page as its text, read there: one parse, and a text crosses
+    // between the worlds without being copied member by member.
+    if (contentType === "application/json") return response.text().then(asJson);
     if (contentType === "text/plain") return response.text();
     return response.arrayBuffer();
   }
@@ -85,11 +91,19 @@
     let address, headers;
     try {
       address = callScheme + encodeURIComponent(cmd);
-      headers = new Headers(Array.isArray(extra) ? extra : []);
-      headers.set("Content-Type", contentType);
-      headers.set("Tallowick-Callback", String(callback));
-      headers.set("Tallowick-Error", String(error));
-      headers.set("Tallowick-Launch-Key", launchKey);
+      // The shell's own headers replace any of the same names among the page's.
+      const own = {
+        "Content-Type": contentType,
+        "Tallowick-Callback": String(callback),
+        "Tallowick-Error": String(error),
+        "Tallowick-Launch-Key": launchKey,
+      };
+      if (Array.isArray(extra) && extra.length > 0) {
+        headers = new Headers(extra);
+        for (const name in own) headers.set(name, own[name]);
+      } else {
+        headers = own;
+      }
     } catch (reason) {
       failed(callback, reason);
       return;

@@ -14,6 +14,7 @@
   const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get;
   const call = Function.prototype.call.bind(Function.prototype.call);
   const stringify = JSON.stringify;
+  const parse = JSON.parse;
   const assign = Object.assign;
   const keys = Object.keys;
   const channel = window.ShellChannel;
@@ -159,7 +160,10 @@
     const answer = call(detailOf, event);
     if (!isArray(answer) || !(answer[0] in pending)) return;
     delete pending[answer[0]];
-    bridge.runCallback(answer[1], answer[2]);
+    const value = answer[2];
+    // A JSON answer comes as its text ({json}), read here.
+    bridge.runCallback(answer[1], value !== null && typeof value === "object" &&
+                                  typeof value.json === "string" ? parse(value.json) : value);
   }
   function takeFailure(event) {
     const failure = call(detailOf, event);
@@ -170,7 +174,6 @@
   }
   // An answer on the message channel, through the shell's own world: "<id>,<JSON value>",
   // or [id, ArrayBuffer] for raw bytes.
-  const parse = JSON.parse;
   function takeReply(event) {
     const reply = call(detailOf, event);
     if (typeof reply === "string") {
