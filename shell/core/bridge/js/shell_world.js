@@ -55,9 +55,10 @@
   }
   function noAnswer() {}
 
-  function answer(callback, id, value) {
-    document.dispatchEvent(
-      new CustomEvent("tallowick-shell-answer", { detail: [callback, id, value] }));
+  // An answer for the page: "<callback> <id> <j or t>\n<JSON or text>" as one text, or
+  // [callback, id, ArrayBuffer] for raw bytes.
+  function answer(detail) {
+    document.dispatchEvent(new CustomEvent("tallowick-shell-answer", { detail }));
   }
 
   function failed(callback, reason) {
@@ -65,29 +66,45 @@
       new CustomEvent("tallowick-shell-call-failed", { detail: [callback, String(reason)] }));
   }
 
-  function asJson(text) {
-    return { json: text };
-  }
-
-  function readAnswer(response) {
+  function readAnswer(response, callback, id) {
     let contentType = response.headers.get("Content-Type") || "";
     const comma = contentType.indexOf(",");
     if (comma >= 0) contentType = contentType.slice(0, comma);
-    // JSON goes to the page as its text, read there: one parse, and a text crosses
-    // between the worlds without being copied member by member.
-    if (contentType === "application/json") return response.text().then(asJson);
-    if (contentType === "text/plain") return response.text();
-    return response.arrayBuffer();
+    const kind = contentType === "application/json" ? "j" : contentType === "text/plain" ? "t" : "";
+    const reading = kind !== "" ? response.text() : response.arrayBuffer();
+    reading.then((value) => answer(kind !== "" ? callback + " " + id + " " + kind + "\n" + value
+                                              : [callback, id, value]),
+                 (reason) => failed(callback, reason));
   }
 
-  // A call over the call scheme: [command, callback, error, content type, body, headers]
-  // (headers as [name, value] pairs). Its answer, or its failure, goes back to the page.
+  // A call over the call scheme. The usual call (a JSON payload, no headers of the page's)
+  // comes as one text, "<callback> <error> <command length>\n<command><JSON payload>": a
+  // text crosses between the worlds as it is, where an array is copied. Any other comes as
+  // [command, callback, error, content type, body, headers] (headers as [name, value]).
+  // Its answer, or its failure, goes back to the page.
   document.addEventListener("tallowick-shell-request", (event) => {
     event.preventDefault();
     const call = event.detail;
-    if (!Array.isArray(call) || call.length !== 6) return;
-    const [cmd, callback, error, contentType, body, extra] = call;
-    if (typeof cmd !== "string" || typeof contentType !== "string") return;
+    let cmd, callback, error, contentType, body, extra;
+    if (typeof call === "string") {
+      const line = call.indexOf("\n");
+      const fields = call.slice(0, line).split(" ");
+      if (fields.length !== 3) return;
+      callback = +fields[0];
+      error = +fields[1];
+      const end = line + 1 + +fields[2];
+      cmd = call.slice(line + 1, end);
+      body = call.slice(end);
+      contentType = "application/json";
+    } else {
+      if (!Array.isArray(call) || call.length !== 6) return;
+      [cmd, callback, error, contentType, body, extra] = call;
+      if (typeof cmd !== "string" || typeof contentType !== "string") return;
+    }
+    send(cmd, callback, error, contentType, body, extra);
+  });
+
+  function send(cmd, callback, error, contentType, body, extra) {
     let address, headers;
     try {
       address = callScheme + encodeURIComponent(cmd);
@@ -113,8 +130,7 @@
         // The body is read inside this handler rather than in a chained one: a handler
         // that returns a promise costs the call two more turns of the microtask queue.
         const id = response.headers.get("Tallowick-Status") === "ok" ? callback : error;
-        readAnswer(response).then((value) => answer(callback, id, value),
-                                  (reason) => failed(callback, reason));
+        readAnswer(response, callback, id);
       }, (reason) => failed(callback, reason));
-  });
+  }
 })();

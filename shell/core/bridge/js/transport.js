@@ -156,14 +156,27 @@
   // Calls on their way over the call scheme, by success callback: what is needed to send
   // one again over the message channel if the call scheme fails.
   const pending = { __proto__: null };
+  // An answer from the shell's world: "<callback> <id> <j or t>\n<JSON or text>", or
+  // [callback, id, ArrayBuffer].
   function takeAnswer(event) {
     const answer = call(detailOf, event);
-    if (!isArray(answer) || !(answer[0] in pending)) return;
-    delete pending[answer[0]];
-    const value = answer[2];
-    // A JSON answer comes as its text ({json}), read here.
-    bridge.runCallback(answer[1], value !== null && typeof value === "object" &&
-                                  typeof value.json === "string" ? parse(value.json) : value);
+    let callback, id, value;
+    if (typeof answer === "string") {
+      const line = answer.indexOf("\n");
+      const fields = answer.slice(0, line).split(" ");
+      callback = fields[0];
+      id = +fields[1];
+      value = fields[2] === "j" ? parse(answer.slice(line + 1)) : answer.slice(line + 1);
+    } else if (isArray(answer)) {
+      callback = answer[0];
+      id = answer[1];
+      value = answer[2];
+    } else {
+      return;
+    }
+    if (!(callback in pending)) return;
+    delete pending[callback];
+    bridge.runCallback(id, value);
   }
   function takeFailure(event) {
     const failure = call(detailOf, event);
@@ -193,16 +206,26 @@
   listenForAnswers();
 
   function sendOverCallScheme(message, encoded) {
-    const headers = [];
-    const extra = message.options && message.options.headers;
-    if (extra) for (const name of keys(extra)) headers[headers.length] = [name, String(extra[name])];
     listenForAnswers();
+    const extra = message.options && message.options.headers;
+    const names = extra ? keys(extra) : [];
     pending[message.callback] = { __proto__: null, message, encoded };
+    let detail;
+    if (names.length === 0 && encoded.bytes === undefined && typeof message.cmd === "string" &&
+        typeof message.callback === "number" && typeof message.error === "number") {
+      // The usual call as one text (see shell_world.js).
+      detail = message.callback + " " + message.error + " " + message.cmd.length + "\n" +
+               message.cmd + encoded.body;
+    } else {
+      const headers = [];
+      for (const name of names) headers[headers.length] = [name, String(extra[name])];
+      detail = [message.cmd, message.callback, message.error, encoded.contentType, encoded.body,
+                headers];
+    }
     const taken = !dispatchEvent(new ShellEvent("tallowick-shell-request", {
       __proto__: null,
       cancelable: true,
-      detail: [message.cmd, message.callback, message.error, encoded.contentType, encoded.body,
-               headers],
+      detail,
     }));
     if (!taken) {
       delete pending[message.callback];
