@@ -160,7 +160,7 @@ void scale_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     guard_system_callback("notify::scale-factor", [&] {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(events.window));
         if (surface != nullptr && GDK_IS_X11_DISPLAY(gdk_surface_get_display(surface))) {
-            events.geometry.rescaled();
+            events.geometry.rescaled(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)));
         }
         restart(events.settle_timer, kSettleMs, &settled_cb, events);
     });

@@ -114,12 +114,15 @@ TEST(WindowGeometryEvents, OneEventPerRealChange) {
 TEST(WindowGeometryEvents, ScaleChangeWaitsForTheWindowsOwnSize) {
     WindowGeometry geometry;
     EXPECT_TRUE(geometry.settled({990, 621}, 1).empty());
-    geometry.rescaled();
+    geometry.rescaled(1);
+    EXPECT_FALSE(geometry.rescaling()) << "the scale it has";
+    geometry.rescaled(2);
     EXPECT_TRUE(geometry.settled({990, 621}, 2).empty()) << "before any answer";
     EXPECT_EQ(geometry.laid_out(true), RescaleStep::nothing) << "a layout before the answer";
     geometry.configured();
     EXPECT_EQ(geometry.laid_out(false), RescaleStep::compute_size) << "the answer taken as it is";
     EXPECT_TRUE(geometry.settled({1980, 1242}, 2).empty()) << "the old size in new pixels";
+    geometry.rescaled(2);  // said again, after the answer: still waiting for its own size
     geometry.configured();
     EXPECT_TRUE(geometry.rescaling());
     EXPECT_EQ(geometry.laid_out(true), RescaleStep::settle);

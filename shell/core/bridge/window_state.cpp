@@ -70,7 +70,12 @@ std::vector<WindowEvent> WindowGeometry::settled(Size inner, double scale) {
     return events;
 }
 
-void WindowGeometry::rescaled() { rescale_ = Rescale::awaiting_answer; }
+void WindowGeometry::rescaled(double scale) {
+    const std::optional<double> last = rescaled_to_ ? rescaled_to_ : scale_;
+    if (!last || *last == scale) return;
+    rescaled_to_ = scale;
+    rescale_ = Rescale::awaiting_answer;
+}
 
 void WindowGeometry::configured() {
     if (rescale_ == Rescale::awaiting_answer) rescale_ = Rescale::awaiting_own_size;

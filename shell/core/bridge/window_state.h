@@ -103,8 +103,9 @@ public:
     // inner size change raises window-resized, once each. Nothing, and nothing counted,
     // while a scale change's size is still to come.
     [[nodiscard]] std::vector<WindowEvent> settled(Size inner, double scale);
-    // The window's scale has just changed and it has asked for its size in the new pixels.
-    void rescaled();
+    // The window's scale is now this, and it has asked for its size in the new pixels
+    // (toolkits say so more than once: only a scale other than the last one counts).
+    void rescaled(double scale);
     // The window manager has told the window its size.
     void configured();
     // The window has been laid out; own_size: with a size it computed at its scale, not
@@ -120,6 +121,7 @@ private:
     enum class Rescale { none, awaiting_answer, awaiting_own_size };
 
     Rescale rescale_ = Rescale::none;
+    std::optional<double> rescaled_to_;
     std::optional<Size> inner_;
     std::optional<double> scale_;
     std::optional<Point> outer_;
