@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "desktop_theme.h"
 #include "fatal.h"
@@ -31,6 +32,9 @@ struct WindowEvents {
     bridge::WindowGeometry geometry;
     // The inner size and scale at the last layout, to tell layouts that change them.
     std::optional<std::pair<bridge::Size, double>> laid_out;
+    // A ConfigureNotify has come since the surface's last layout: that layout takes the
+    // window manager's size as it is, without GTK's computation of the window's own size.
+    bool configure_unlaid = false;
     guint settle_timer = 0;
     guint move_timer = 0;
 
@@ -128,8 +132,41 @@ void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     });
 }
 
-// A new scale, or a new state (maximised, full screen...): the window manager's new size
-// follows.
+// The surface's own layout, which GDK skips while a size it asked for is unanswered: what
+// it means for a scale change waiting for the window's size (bridge::WindowGeometry).
+void surface_layout_cb(GdkSurface* surface, int, int, gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    guard_system_callback("surface layout", [&] {
+        const bool own_size = !std::exchange(events.configure_unlaid, false);
+        switch (events.geometry.laid_out(own_size)) {
+            case bridge::RescaleStep::compute_size:
+                // GTK computes the window's size at the new scale at the next layout that
+                // takes no configure; nothing else may ask for one soon.
+                gdk_surface_request_layout(surface);
+                break;
+            case bridge::RescaleStep::settle:
+                restart(events.settle_timer, kSettleMs, &settled_cb, events);
+                break;
+            case bridge::RescaleStep::nothing:
+                break;
+        }
+    });
+}
+
+// A new scale. On X11 GDK keeps the window's size in application pixels and asks the
+// window manager for it in the new physical pixels before it says so.
+void scale_cb(GObject*, GParamSpec*, gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    guard_system_callback("notify::scale-factor", [&] {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(events.window));
+        if (surface != nullptr && GDK_IS_X11_DISPLAY(gdk_surface_get_display(surface))) {
+            events.geometry.rescaled(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)));
+        }
+        restart(events.settle_timer, kSettleMs, &settled_cb, events);
+    });
+}
+
+// A new state (maximised, full screen...): the window manager's new size follows.
 void expect_size_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("notify",
@@ -151,6 +188,8 @@ gboolean xevent_cb(GdkX11Display*, gpointer xevent, gpointer window) noexcept {
     }
     guard_system_callback("ConfigureNotify", [&] {
         restart(events->move_timer, kMoveSettleMs, &moved_cb, *events);
+        events->configure_unlaid = true;
+        events->geometry.configured();
         // A new size from the window manager: GTK lays the window out after this.
         if (events->settle_timer != 0) {
             restart(events->settle_timer, kSettleMs, &settled_cb, *events);
@@ -165,6 +204,7 @@ void realize_cb(GtkWidget* widget, gpointer data) noexcept {
     g_signal_connect_after(gdk_surface_get_frame_clock(surface), "layout", G_CALLBACK(layout_cb),
                            data);
     g_signal_connect(surface, "notify::state", G_CALLBACK(expect_size_cb), data);
+    g_signal_connect(surface, "layout", G_CALLBACK(surface_layout_cb), data);
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (GDK_IS_X11_DISPLAY(display)) {
         g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget, GConnectFlags{});
@@ -191,7 +231,7 @@ void connect_window_events(PortState& native, GtkWindow* window, std::string lab
     g_signal_connect(window, "close-request", G_CALLBACK(close_request_cb), events);
     g_signal_connect(window, "destroy", G_CALLBACK(destroy_cb), events);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(active_cb), events);
-    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(expect_size_cb), events);
+    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(scale_cb), events);
     g_signal_connect(window, "realize", G_CALLBACK(realize_cb), events);
     g_signal_connect(window, "unrealize", G_CALLBACK(unrealize_cb), events);
 }

@@ -108,6 +108,38 @@ TEST(WindowGeometryEvents, OneEventPerRealChange) {
     }
 }
 
+// A scale change on X11: the window manager's answer to the old size in the new pixels,
+// then the window's own size at the new scale (within the work area), answered again.
+// Settles between report nothing; the one event carries the last size.
+TEST(WindowGeometryEvents, ScaleChangeWaitsForTheWindowsOwnSize) {
+    WindowGeometry geometry;
+    EXPECT_TRUE(geometry.settled({990, 621}, 1).empty());
+    geometry.rescaled(1);
+    EXPECT_FALSE(geometry.rescaling()) << "the scale it has";
+    geometry.rescaled(2);
+    EXPECT_TRUE(geometry.settled({990, 621}, 2).empty()) << "before any answer";
+    EXPECT_EQ(geometry.laid_out(true), RescaleStep::nothing) << "a layout before the answer";
+    geometry.configured();
+    EXPECT_EQ(geometry.laid_out(false), RescaleStep::compute_size) << "the answer taken as it is";
+    EXPECT_TRUE(geometry.settled({1980, 1242}, 2).empty()) << "the old size in new pixels";
+    geometry.rescaled(2);  // said again, after the answer: still waiting for its own size
+    geometry.configured();
+    EXPECT_TRUE(geometry.rescaling());
+    EXPECT_EQ(geometry.laid_out(true), RescaleStep::settle);
+    EXPECT_FALSE(geometry.rescaling());
+    EXPECT_EQ(geometry.laid_out(true), RescaleStep::nothing) << "once";
+    const auto events = geometry.settled({1900, 922}, 2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event, kWindowScaleFactorChanged);
+    EXPECT_EQ(events[0].payload,
+              (Json{{"scaleFactor", 2}, {"size", {{"width", 1900}, {"height", 922}}}}));
+    EXPECT_EQ(events[1].event, kWindowResized);
+    // A configure outside a scale change holds nothing.
+    geometry.configured();
+    EXPECT_EQ(geometry.laid_out(false), RescaleStep::nothing);
+    EXPECT_EQ(geometry.settled({1900, 900}, 2).size(), 1u);
+}
+
 TEST(WindowGeometryEvents, MovedOnlyWhenThePositionChanges) {
     WindowGeometry geometry;
     EXPECT_FALSE(geometry.moved({10, 20}));

@@ -56,6 +56,7 @@ std::string_view theme_name(Theme theme) { return theme == Theme::dark ? "dark" 
 
 std::vector<WindowEvent> WindowGeometry::settled(Size inner, double scale) {
     std::vector<WindowEvent> events;
+    if (rescaling()) return events;
     const bool scale_changed = scale_ && *scale_ != scale;
     const bool size_changed =
         inner_ && (inner_->width != inner.width || inner_->height != inner.height);
@@ -67,6 +68,24 @@ std::vector<WindowEvent> WindowGeometry::settled(Size inner, double scale) {
     }
     if (size_changed) events.push_back({kWindowResized, size_json(inner)});
     return events;
+}
+
+void WindowGeometry::rescaled(double scale) {
+    const std::optional<double> last = rescaled_to_ ? rescaled_to_ : scale_;
+    if (!last || *last == scale) return;
+    rescaled_to_ = scale;
+    rescale_ = Rescale::awaiting_answer;
+}
+
+void WindowGeometry::configured() {
+    if (rescale_ == Rescale::awaiting_answer) rescale_ = Rescale::awaiting_own_size;
+}
+
+RescaleStep WindowGeometry::laid_out(bool own_size) {
+    if (rescale_ != Rescale::awaiting_own_size) return RescaleStep::nothing;
+    if (!own_size) return RescaleStep::compute_size;
+    rescale_ = Rescale::none;
+    return RescaleStep::settle;
 }
 
 std::optional<WindowEvent> WindowGeometry::moved(Point outer) {

@@ -76,19 +76,52 @@ struct WindowEvent {
 // reports a window's geometry once it has been still this long.
 inline constexpr unsigned kWindowSettleMs = 100;
 
+// What a layout during a scale change calls for (WindowGeometry::laid_out).
+enum class RescaleStep {
+    nothing,
+    // Lay the window out again, computing its own size at the new scale.
+    compute_size,
+    // The window has its size at the new scale: start the wait for stillness.
+    settle,
+};
+
 // One window's size, scale and position as last reported to pages. The first report of
 // each only sets where changes are counted from.
+//
+// Where a window keeps its size in application pixels across a scale change (X11), its
+// size at the new scale comes in steps that no length of stillness bounds: the window
+// asks the window manager for its old size in the new physical pixels, takes the answer
+// at a layout as it is, and only at a later layout computes a size of its own for the new
+// scale (e.g. within the monitor's work area, smaller in application pixels), which it
+// asks for and is answered again. A port that reports rescaled() holds the scale change
+// until the window manager has answered once (configured) and a layout has then computed
+// the window's own size with no request unanswered (laid_out).
 class WindowGeometry {
 public:
     // The window has settled at this inner (content) size, in physical pixels, and scale:
     // a scale change raises window-scale-factor-changed with the new inner size, and an
-    // inner size change raises window-resized, once each.
+    // inner size change raises window-resized, once each. Nothing, and nothing counted,
+    // while a scale change's size is still to come.
     [[nodiscard]] std::vector<WindowEvent> settled(Size inner, double scale);
+    // The window's scale is now this, and it has asked for its size in the new pixels
+    // (toolkits say so more than once: only a scale other than the last one counts).
+    void rescaled(double scale);
+    // The window manager has told the window its size.
+    void configured();
+    // The window has been laid out; own_size: with a size it computed at its scale, not
+    // the window manager's taken as it was, and with no request of its own unanswered.
+    [[nodiscard]] RescaleStep laid_out(bool own_size);
+    // Whether a scale change waits for its size.
+    [[nodiscard]] bool rescaling() const { return rescale_ != Rescale::none; }
     // The window's frame has settled at this position on the screen: window-moved when it
     // differs from the last one.
     [[nodiscard]] std::optional<WindowEvent> moved(Point outer);
 
 private:
+    enum class Rescale { none, awaiting_answer, awaiting_own_size };
+
+    Rescale rescale_ = Rescale::none;
+    std::optional<double> rescaled_to_;
     std::optional<Size> inner_;
     std::optional<double> scale_;
     std::optional<Point> outer_;
