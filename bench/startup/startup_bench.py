@@ -120,20 +120,7 @@ MILESTONES = [
 
 def memory_of_tree(pid: int) -> dict:
     """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
-    parts = []
-    for member in [pid, *harness.descendants(pid)]:
-        try:
-            name = Path(f"/proc/{member}/comm").read_text().strip()
-            fields = {}
-            for line in Path(f"/proc/{member}/smaps_rollup").read_text().splitlines()[1:]:
-                key, value = line.split(":", 1)
-                fields[key] = int(value.split()[0])
-        except OSError:
-            continue  # ended meanwhile
-        parts.append({"pid": member, "name": name, "pss_kib": fields.get("Pss", 0),
-                      "rss_kib": fields.get("Rss", 0)})
-    return {"pss_kib": sum(p["pss_kib"] for p in parts),
-            "rss_kib": sum(p["rss_kib"] for p in parts), "processes": parts}
+    return bench_setup.memory_of_tree(harness, pid)
 
 
 def is_network_process(pid: int) -> bool:
