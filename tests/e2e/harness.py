@@ -923,12 +923,18 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(display_name: str, window: int) -> None:
+def send_client_message(display_name: str, window: int, message_type: str,
+                        data: list[int | str], to_root: bool = False) -> None:
+    """Sends a ClientMessage about `window` (format 32; `data` items that are texts are
+    atom names), to the window itself or, with `to_root`, to the root window for the
+    window manager (SubstructureNotify | SubstructureRedirect), as EWMH requests go."""
     xlib = ctypes.CDLL("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                 ctypes.POINTER(_XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
@@ -940,11 +946,22 @@ def send_delete_window(display_name: str, window: int) -> None:
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window
-        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.message_type = xlib.XInternAtom(display, message_type.encode(), 0)
         event.xclient.format = 32
-        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        for index, item in enumerate(data[:5]):
+            event.xclient.data[index] = (xlib.XInternAtom(display, item.encode(), 0)
+                                         if isinstance(item, str) else item)
+        if to_root:
+            mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+            xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, mask,
+                            ctypes.byref(event))
+        else:
+            xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         xlib.XFlush(display)
     finally:
         xlib.XCloseDisplay(display)
+
+
+def send_delete_window(display_name: str, window: int) -> None:
+    send_client_message(display_name, window, "WM_PROTOCOLS",
+                        ["WM_DELETE_WINDOW", 0])  # 0: CurrentTime

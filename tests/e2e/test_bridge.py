@@ -399,7 +399,13 @@ class TightLoop(unittest.TestCase):
                 app.key("g")
                 app.key("x")
                 r = app.wait_report("loop", timeout=120)
+                # Memory comes back as the engine collects what the loop left: read it until
+                # it is back within bounds, for at most 10 s.
+                deadline = time.monotonic() + 10
                 after = resident_kib(app.process.pid)
+                while after > before * 1.05 and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                    after = resident_kib(app.process.pid)
                 self.assertEqual(r["answered"], 10000)
                 self.assertEqual(r["after"], r["before"], "the callback table is emptied")
                 late = [k for k in r["keys"] if k["key"] == "x"]

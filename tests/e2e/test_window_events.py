@@ -5,7 +5,6 @@ measures; the desktop's dark mode, from the settings portal or GTK's own setting
 one `window-theme-changed` and agrees with the `theme` question and the page's CSS; a move
 raises one `window-moved`; and `is_always_on_top` follows the window manager."""
 
-import ctypes
 import json
 import os
 import queue
@@ -16,7 +15,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import App, HarnessError, Page, Session, html, stop_process, wait_until
+from harness import (App, HarnessError, Page, Session, html, send_client_message, stop_process,
+                     wait_until)
 
 # After an event, how long to keep listening for a second one that must not come.
 QUIET = 1.5
@@ -161,50 +161,12 @@ class DesktopSettings:
         self._process.stderr.close()
 
 
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
 def ask_window_manager(display_name: str, window: int, add: bool, *states: str) -> None:
     """Asks the window manager to add or remove _NET_WM_STATE_<state>s (EWMH), as a pager
     or a user's window menu does."""
-    xlib = ctypes.CDLL("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_Event)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display_name.encode())
-    if not display:
-        raise HarnessError(f"cannot open X display {display_name}")
-    try:
-        event = _Event()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = 1 if add else 0
-        for index, state in enumerate(states[:2]):
-            event.xclient.data[1 + index] = xlib.XInternAtom(
-                display, f"_NET_WM_STATE_{state}".encode(), 0)
-        event.xclient.data[3] = 1  # from an application
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, mask, ctypes.byref(event))
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
+    names = [f"_NET_WM_STATE_{state}" for state in states[:2]]
+    data = [1 if add else 0, *names, *[0] * (2 - len(names)), 1]  # 1: from an application
+    send_client_message(display_name, window, "_NET_WM_STATE", data, to_root=True)
 
 
 class SizeChanges(unittest.TestCase):

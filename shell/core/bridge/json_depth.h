@@ -17,6 +17,15 @@ namespace tallowick::shell::bridge {
 
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
+// The value types that the JSON library's SAX parser asks of a handler class.
+struct JsonSaxTypes {
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+};
+
 // How deep `value` nests: 0 for a number, text, true, false or null; 1 for [] and {} and
 // for arrays and objects of those; one more for each level inside. Walks the tree without
 // recursion and stops once it has seen more than `limit` levels (it then answers limit + 1).

@@ -140,14 +140,8 @@ DecodeError too_deep(std::string_view command, std::string_view argument) {
 
 // Reads only a channel message's own members that are not arrays or objects (its command
 // and callback identifiers), skipping the rest without building it, at any depth.
-class TopLevelSkimmer {
+class TopLevelSkimmer : public JsonSaxTypes {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
     bool null() { return true; }
     bool boolean(bool) { return true; }
     bool number_integer(number_integer_t) { return true; }

@@ -24,14 +24,8 @@ Field field_named(std::string_view name) {
 
 // The events of nlohmann's SAX parser. A handler that returns false stops the parse: the
 // message is not a plain one.
-class Reader {
+class Reader : public JsonSaxTypes {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
     bool null() { return value(Json(nullptr)); }
     bool boolean(bool b) { return value(Json(b)); }
     bool number_integer(number_integer_t n) { return value(Json(n)); }
