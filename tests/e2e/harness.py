@@ -164,8 +164,9 @@ class TradingServer:
                 "program in a network of its own, or one at a time), end whatever holds "
                 "it, or configure another port with -DTALLOWICK_E2E_PORT=<port>") from error
         self.port = self._http.server_address[1]
-        self._thread = threading.Thread(target=self._http.serve_forever, name="https-server",
-                                        daemon=True)
+        # The loop looks for a shutdown between requests this often: close() waits for it.
+        self._thread = threading.Thread(target=self._http.serve_forever, args=(0.05,),
+                                        name="https-server", daemon=True)
         self._thread.start()
 
     @property
@@ -426,16 +427,28 @@ class Display:
     def screenshot(self, path: str | Path) -> None:
         self.run("import", "-display", self.name, "-window", "root", str(path))
 
+    def capture(self, x: int, y: int, width: int, height: int) -> bytes:
+        """The screen's pixels in a rectangle, as RGB bytes (row by row), read from the X
+        server by this process: no program is started for it."""
+        return capture_screen(self.name, x, y, width, height)
+
     def pixels(self, x: int, y: int, width: int, height: int) -> list[list[tuple[int, int, int]]]:
         """The screen's pixels in a rectangle, as rows of (red, green, blue)."""
-        raw = subprocess.run(
-            ["import", "-display", self.name, "-window", "root",
-             "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
-            capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
-        if len(raw) != width * height * 3:
-            raise HarnessError(f"screen capture gave {len(raw)} bytes for {width}x{height}")
-        return [[tuple(raw[(row * width + col) * 3:(row * width + col) * 3 + 3])
-                 for col in range(width)] for row in range(height)]
+        raw = self.capture(x, y, width, height)
+        stride = width * 3
+        return [list(zip(row[0::3], row[1::3], row[2::3]))
+                for row in (raw[at:at + stride] for at in range(0, len(raw), stride))]
+
+    def colours(self, x: int, y: int, width: int, height: int,
+                step: int = 4) -> set[tuple[int, int, int]]:
+        """The colours in a rectangle of the screen at every `step`-th pixel of every
+        `step`-th row, for telling which of a few pictures is shown."""
+        raw = self.capture(x, y, width, height)
+        stride, seen = width * 3, set()
+        for at in range(0, len(raw), stride * step):
+            row = raw[at:at + stride]
+            seen.update(zip(row[0::3 * step], row[1::3 * step], row[2::3 * step]))
+        return seen
 
     def close(self) -> None:
         stop_process(self._process)
@@ -910,7 +923,7 @@ class App:
         send_delete_window(self.display.name, int(self.window))
 
 
-# --- X11 client message, for what a window manager would send -----------------------------
+# --- Xlib, for what a window manager would send and for reading the screen ----------------
 
 class _XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -923,26 +936,97 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
+class _XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, as far as the masks."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_XLIB = None
+
+
+def _xlib():
+    """libX11, with the signatures of the functions used here."""
+    global _XLIB
+    if _XLIB is None:
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_long, ctypes.POINTER(_XEvent)]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        _XLIB = xlib
+    return _XLIB
+
+
+class _XConnection:
+    """A connection to an X display, closed on leaving the block."""
+
+    def __init__(self, display_name: str):
+        self.xlib = _xlib()
+        self.display = self.xlib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise HarnessError(f"cannot open X display {display_name}")
+
+    def __enter__(self) -> "_XConnection":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.xlib.XCloseDisplay(self.display)
+
+
+def capture_screen(display_name: str, x: int, y: int, width: int, height: int) -> bytes:
+    """The root window's pixels in a rectangle as RGB bytes, row by row (what is on the
+    screen: the root's contents include its children's)."""
+    with _XConnection(display_name) as x11:
+        xlib = x11.xlib
+        z_pixmap, all_planes = 2, (1 << 64) - 1
+        pointer = xlib.XGetImage(x11.display, xlib.XDefaultRootWindow(x11.display), x, y,
+                                 width, height, all_planes, z_pixmap)
+        if not pointer:
+            raise HarnessError(f"cannot read the screen's {width}x{height}+{x}+{y}")
+        try:
+            image = pointer.contents
+            masks = (image.red_mask, image.green_mask, image.blue_mask)
+            if image.bits_per_pixel != 32 or masks != (0xff0000, 0xff00, 0xff):
+                raise HarnessError(f"unexpected screen format: {image.bits_per_pixel} bits "
+                                   f"per pixel, masks {[hex(m) for m in masks]}")
+            data = ctypes.string_at(image.data, image.bytes_per_line * height)
+            # Each pixel is one 32-bit word: blue, green, red, unused from the lowest byte.
+            red, green, blue = (2, 1, 0) if image.byte_order == 0 else (1, 2, 3)
+            rgb = bytearray(width * height * 3)
+            for row in range(height):
+                line = data[row * image.bytes_per_line:row * image.bytes_per_line + width * 4]
+                out = row * width * 3
+                rgb[out:out + width * 3:3] = line[red::4]
+                rgb[out + 1:out + width * 3:3] = line[green::4]
+                rgb[out + 2:out + width * 3:3] = line[blue::4]
+            return bytes(rgb)
+        finally:
+            xlib.XDestroyImage(pointer)
+
+
 def send_client_message(display_name: str, window: int, message_type: str,
                         data: list[int | str], to_root: bool = False) -> None:
     """Sends a ClientMessage about `window` (format 32; `data` items that are texts are
     atom names), to the window itself or, with `to_root`, to the root window for the
     window manager (SubstructureNotify | SubstructureRedirect), as EWMH requests go."""
-    xlib = ctypes.CDLL("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_XEvent)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display_name.encode())
-    if not display:
-        raise HarnessError(f"cannot open X display {display_name}")
-    try:
+    with _XConnection(display_name) as x11:
+        xlib, display = x11.xlib, x11.display
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window
@@ -958,8 +1042,6 @@ def send_client_message(display_name: str, window: int, message_type: str,
         else:
             xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
 
 
 def send_delete_window(display_name: str, window: int) -> None:

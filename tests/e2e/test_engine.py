@@ -106,9 +106,9 @@ BUTTON_BLUE = (0x2a, 0x6d, 0xf4)
 
 def error_page_shown(app: App) -> bool:
     geometry = app.geometry()
-    pixels = app.display.pixels(geometry["x"], geometry["y"],
-                                min(geometry["width"], 1900), min(geometry["height"], 1000))
-    return any(pixel == BUTTON_BLUE for row in pixels[::4] for pixel in row[::4])
+    return BUTTON_BLUE in app.display.colours(geometry["x"], geometry["y"],
+                                              min(geometry["width"], 1900),
+                                              min(geometry["height"], 1000))
 
 
 class FirstLoadOffline(unittest.TestCase):

@@ -85,8 +85,9 @@ def window_pixels(app: App) -> tuple[dict, list[list[tuple[int, int, int]]]]:
 
 def shown(app: App) -> str:
     """"notice", "page", or "other" (e.g. both, while one picture replaces the other)."""
-    _, pixels = window_pixels(app)
-    seen = {pixel for row in pixels[::4] for pixel in row[::4]}
+    geometry = app.geometry()
+    seen = app.display.colours(geometry["x"], geometry["y"], geometry["width"],
+                               geometry["height"])
     if BUTTON_BLUE in seen and PAGE_GREEN not in seen:
         return "notice"
     if PAGE_GREEN in seen and BUTTON_BLUE not in seen:

@@ -6,7 +6,6 @@ TALLOWICK_TEST_GL_RENDERER as the name the display's GL gives itself, to stand f
 machine with a GPU."""
 
 import re
-import subprocess
 import time
 import unittest
 
@@ -31,12 +30,7 @@ def rendering_of(app) -> tuple[str, str, str]:
 
 def capture(app, x: int, y: int, width: int, height: int) -> bytes:
     """The screen's pixels in a rectangle, as RGB bytes."""
-    raw = subprocess.run(
-        ["import", "-display", app.display.name, "-window", "root",
-         "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
-        capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
-    assert len(raw) == width * height * 3, f"{len(raw)} bytes for {width}x{height}"
-    return raw
+    return app.display.capture(x, y, width, height)
 
 
 def settled_capture(app, box: tuple[int, int, int, int]) -> bytes:
