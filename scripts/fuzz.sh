@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #   scripts/fuzz.sh --build-tree     # only configure and build the whole tree
 #
-# Each target runs as one process at a lower priority, one target at a time, or
+# Each target runs as one process at a lower priority (nice 10, or $TALLOWICK_FUZZ_NICE)
+# until it has had its seconds of processor time, one target at a time, or
 # $TALLOWICK_FUZZ_JOBS targets at once. What a run finds is kept: new inputs in
 # <tree>/corpus/<target>, an input that crashed or hung in <tree>/artifacts/<target>/,
 # the run's output in <tree>/logs/<target>.log. The script fails if any target found
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/.."
 
 tree=${TALLOWICK_CHECK_BUILD:-build-check}
 jobs=${TALLOWICK_FUZZ_JOBS:-1}
+niceness=${TALLOWICK_FUZZ_NICE:-10}
 
 # No program (no port): the core, its unit tests and the fuzz targets, every one of them
 # instrumented for coverage and built with the sanitizers. -O2 for the fuzzers' speed,
@@ -48,24 +50,48 @@ python3 fuzz/make_corpus.py --wpt-dir tests/data/wpt --out-dir "$tree/corpus" $t
 mkdir -p "$tree/logs"
 rm -f "$tree"/logs/*.failed
 
-# Runs one target; on failure leaves <tree>/logs/<target>.failed and shows the log's end.
+# Runs one target for $seconds of its own processor time (the same work however busy the
+# machine is: beside the end-to-end tests it gets what they leave idle); on failure leaves
+# <tree>/logs/<target>.failed and shows the log's end.
 run_one() {
   target=$1
   dictionary=$(awk -v t="$target" '$1 == t { print $2 }' "$tree/fuzz/targets.txt")
   log="$tree/logs/$target.log"
   mkdir -p "$tree/artifacts/$target"
   # -timeout: an input that runs longer than 10 s is a hang; -rss_limit_mb: 2 GB for
-  # the process. The matcher's own bounds keep well inside both.
-  if nice -n 10 "$tree/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -dict="$dictionary" \
-      -artifact_prefix="$tree/artifacts/$target/" "$tree/corpus/$target" > "$log" 2>&1; then
+  # the process. The matcher's own bounds keep well inside both. -max_total_time only
+  # bounds a run that gets almost no processor.
+  started=$(date +%s)
+  nice -n "$niceness" "$tree/fuzz/fuzz_$target" -max_total_time=$((seconds * 20)) -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -dict="$dictionary" \
+    -artifact_prefix="$tree/artifacts/$target/" "$tree/corpus/$target" > "$log" 2>&1 &
+  fuzzer=$!
+  # Its user and system time (fields 14 and 15 of /proc/<pid>/stat, in clock ticks),
+  # until the budget is spent; then SIGINT, on which libFuzzer prints its statistics and
+  # exits with status 72. The process name in field 2 is fuzz_<target>: no spaces.
+  budget=$((seconds * $(getconf CLK_TCK)))
+  interrupted=false
+  while stat=$(cat "/proc/$fuzzer/stat" 2>/dev/null); do
+    set -- $stat
+    [ "$3" != Z ] || break
+    if [ $((${14} + ${15})) -ge "$budget" ]; then
+      kill -INT "$fuzzer"
+      interrupted=true
+      break
+    fi
+    sleep 0.5
+  done
+  status=0
+  wait "$fuzzer" || status=$?
+  if [ $status -eq 0 ] || { $interrupted && [ $status -eq 72 ]; }; then
     result="no problem found"
   else
-    result="FOUND A PROBLEM"
+    result="FOUND A PROBLEM (status $status)"
     touch "$tree/logs/$target.failed"
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  echo "fuzz_$target: $result; ${runs:-?} executions in $seconds s ($log)"
+  echo "fuzz_$target: $result; ${runs:-?} executions in $seconds s of processor time" \
+    "($(($(date +%s) - started)) s) ($log)"
   if [ -e "$tree/logs/$target.failed" ]; then tail -n 30 "$log"; fi
 }
 

@@ -16,4 +16,6 @@ cmake -S . -B "$tree" -G Ninja -DTALLOWICK_PORT=none -DTALLOWICK_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1" \
   -DTALLOWICK_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build "$tree"
-ctest --test-dir "$tree" -L unit -j "${TALLOWICK_PORTABLE_JOBS:-$(nproc)}" --output-on-failure
+# Each test program once, whole (as the sanitized run does): a process per case costs
+# more than the cases.
+python3 scripts/run_unit_binaries.py "$tree" --jobs "${TALLOWICK_PORTABLE_JOBS:-$(nproc)}"

@@ -1,16 +1,18 @@
 #!/bin/sh
 # Installs what is needed, then checks everything (this is what CI runs):
 #   0. the sources' formatting (scripts/format.sh);
-#   1. the build, with compiler warnings as errors, and the whole test suite (the tree of
-#      stage 2 builds in the background meanwhile);
+#   1. the build, with compiler warnings as errors, and the whole test suite;
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
-#   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), as many
-#      at once as there are processors;
+#   3. each fuzz target for a while ($TALLOWICK_FUZZ_SECONDS of its own processor time,
+#      default 60), all at once;
 #   4. the portable part built with clang and libc++ (scripts/portable_core.sh) and its
-#      unit tests, in the background from stage 1 on.
-# Each stage runs as many jobs at once as there are processors (nproc): the end-to-end
-# tests each run in a network, on an X display and with buses of their own.
+#      unit tests.
+# Stages 2 to 4 need nothing of stage 1's tests: they run beside them, at the lowest
+# priority, and use what the end-to-end tests leave idle while those wait for windows
+# and pages; their output follows stage 1's. Each stage runs as many jobs at once as
+# there are processors (nproc): the end-to-end tests each run in a network, on an X
+# display and with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -31,33 +33,38 @@ cmake -S . -B build -G Ninja -DTALLOWICK_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cmake --build build
-# The checking tree of stage 2 builds meanwhile, at the lowest priority: the end-to-end
-# tests mostly wait for windows and pages, and leave the processors idle.
-nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 &
-check_tree=$!
+# Stages 2 and 3, one after the other, and stage 4, each beside stage 1's tests.
+fuzz_seconds=${TALLOWICK_FUZZ_SECONDS:-60}
+checks() {
+  nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 || {
+    cat build/check-tree.log
+    echo "building the checking tree failed (build/check-tree.log)" >&2
+    return 1
+  }
+  echo "== 2. Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+  # Each test program once, whole: a sanitized process per case would cost minutes.
+  sanitized=0
+  nice -n 19 python3 scripts/run_unit_binaries.py build-check --jobs "$jobs" || sanitized=$?
+  echo "== 3. Fuzz targets, $fuzz_seconds s of processor time each"
+  targets=$(wc -l < build-check/fuzz/targets.txt)
+  TALLOWICK_FUZZ_JOBS="$targets" TALLOWICK_FUZZ_NICE=19 \
+    nice -n 19 ./scripts/fuzz.sh "$fuzz_seconds" || return $?
+  return $sanitized
+}
+checks > build/checks.log 2>&1 &
+checking=$!
 nice -n 19 ./scripts/portable_core.sh > build/portable-core.log 2>&1 &
 portable_core=$!
 tests=0
 ctest --test-dir build -j"$jobs" --output-on-failure || tests=$?
-checking=0
-wait $check_tree || checking=$?
-[ $tests -eq 0 ] || exit $tests
-
-echo "== 2. Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
-if [ $checking -ne 0 ]; then
-  cat build/check-tree.log
-  echo "building the checking tree failed (build/check-tree.log)" >&2
-  exit 1
-fi
-# Each test program once, whole: a sanitized process per case would cost minutes.
-python3 scripts/run_unit_binaries.py build-check --jobs "$jobs"
-
-echo "== 3. Fuzz targets, ${TALLOWICK_FUZZ_SECONDS:-60} s each"
-TALLOWICK_FUZZ_JOBS="$jobs" ./scripts/fuzz.sh "${TALLOWICK_FUZZ_SECONDS:-60}"
-
+status=0
+wait $checking || status=$?
+cat build/checks.log
 echo "== 4. The portable part with clang and libc++, and its unit tests"
 if ! wait $portable_core; then
   cat build/portable-core.log
   echo "the portable part failed with clang and libc++ (build/portable-core.log)" >&2
-  exit 1
+  status=1
 fi
+[ $tests -eq 0 ] || exit $tests
+exit $status
