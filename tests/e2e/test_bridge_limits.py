@@ -278,23 +278,30 @@ window.stillHere = Math.random();
   report('navigation-' + how, {href: location.href, same: window.stillHere === mark,
                                bridge: await call('plugin:app|name')});
 })().catch((error) => report('navigation-' + how, {failed: String(error)}));
+// The next row's page, once the test has looked at this one's.
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'n') location.href = '/page?how=link';
+});
 """ % {"targets": json.dumps(TARGETS)})
 
 
 class PrivateSchemeNavigation(unittest.TestCase):
     def test_the_page_stays(self):
-        for how in ["script", "link"]:
-            with self.subTest(how=how), App(pages={"/": html(
-                    f"location.replace('/page?how={how}');"),
-                    "/page": NAVIGATION_PAGE,
-                    "/to-private": Page("", status=302,
-                                        headers=[("Location", "tallowick://localhost/x")])}) as app:
-                r = app.wait_report("navigation-" + how, timeout=60)
-                self.assertEqual(r, {"href": f"{app.origin}/page?how={how}", "same": True,
-                                     "bridge": "Tallowick"})
-                # One load of the page, nothing after it; the redirect was asked for.
-                self.assertEqual(len(app.server.requests_for(f"/page?how={how}")), 1)
-                self.assertEqual(len(app.server.requests_for("/to-private")), 1)
+        # One window: the first row's page loads the second's when the test presses "n".
+        start = html("location.replace('/page?how=script');")
+        with App(pages={"/": start, "/page": NAVIGATION_PAGE,
+                        "/to-private": Page("", status=302,
+                                            headers=[("Location", "tallowick://localhost/x")])}
+                 ) as app:
+            for row, how in enumerate(["script", "link"], start=1):
+                with self.subTest(how=how):
+                    r = app.wait_report("navigation-" + how, timeout=60)
+                    self.assertEqual(r, {"href": f"{app.origin}/page?how={how}", "same": True,
+                                         "bridge": "Tallowick"})
+                    # One load of the page; the redirect was asked for once in each row.
+                    self.assertEqual(len(app.server.requests_for(f"/page?how={how}")), 1)
+                    self.assertEqual(len(app.server.requests_for("/to-private")), row)
+                app.key("n")
 
 
 if __name__ == "__main__":
