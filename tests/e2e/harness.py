@@ -733,6 +733,11 @@ class App:
         if pages and not self._own_session:
             self.session.server.pages.update(pages)
         self.binary = SETTINGS["builds"][build]
+        if not os.access(self.binary, os.X_OK):
+            if self._own_session:
+                self.session.close()
+            raise HarnessError(f"the test build '{build}' ({self.binary}) is missing: the "
+                               "CTest test e2e.prepare builds it (ctest --test-dir build -L e2e)")
         self._output_dir = Path(tempfile.mkdtemp(prefix="tallowick-e2e-output-"))
         self._stdout = open(self._output_dir / "stdout", "wb")
         self._stderr = open(self._output_dir / "stderr", "wb")
@@ -747,9 +752,17 @@ class App:
                 process_env.pop(name, None)
             else:
                 process_env[name] = value
-        self.process = subprocess.Popen(
-            [self.binary], cwd=self.session.home, env=process_env,
-            stdin=subprocess.DEVNULL, stdout=self._stdout, stderr=self._stderr)
+        try:
+            self.process = subprocess.Popen(
+                [self.binary], cwd=self.session.home, env=process_env,
+                stdin=subprocess.DEVNULL, stdout=self._stdout, stderr=self._stderr)
+        except BaseException:
+            self._stdout.close()
+            self._stderr.close()
+            shutil.rmtree(self._output_dir, ignore_errors=True)
+            if self._own_session:
+                self.session.close()
+            raise
         try:
             self._watch_exit()
             self.session.server.watch(self)
