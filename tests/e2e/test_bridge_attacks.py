@@ -94,6 +94,11 @@ async function makeCalls() {
 """
 
 KEY_PAGE = html(SPIES + CALLS + """
+// The next page of a table run in one window, on "n".
+const NEXT = {'/': '/csp', '/csp': '/other'};
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'n' && NEXT[location.pathname]) location.href = NEXT[location.pathname];
+});
 (async () => {
   const answers = await makeCalls();
   report('key', {answers, leaks: leaks(), spiedSomething: spied.length > 0,
@@ -106,30 +111,29 @@ CSP = [("Content-Security-Policy", "connect-src 'self'")]
 
 class TheLaunchKeyIsOutOfReach(unittest.TestCase):
     def test_page_spies_see_no_key_on_either_channel_or_origin(self):
+        # One window: each row's page loads the next row's when the test presses "n".
         other_page = html(f"""
 report('start', true).then(() => {{ location.href = {json.dumps(OTHER_ORIGIN + '/key')}; }});
 """)
-        cases = [
-            ("the call scheme", Page(KEY_PAGE), "Tallowick"),
-            ("the message channel", Page(KEY_PAGE, headers=CSP), "Tallowick"),
-        ]
-        for name, page, first_answer in cases:
-            with self.subTest(name), App(pages={"/": page}) as app:
-                r = app.wait_report("key")
+        pages = {"/": Page(KEY_PAGE), "/csp": Page(KEY_PAGE, headers=CSP), "/other": other_page}
+        with TradingServer({"/key": KEY_PAGE}, port=OTHER_PORT) as other, \
+                App(pages=pages) as app:
+            for name in ["the call scheme", "the message channel"]:
+                with self.subTest(name):
+                    r = app.wait_report("key")
+                    self.assertNotIn("failed", r, r)
+                    self.assertEqual(r["answers"][0], "Tallowick")
+                    self.assertEqual(r["answers"][1], "a/b")
+                    self.assertEqual(r["leaks"], [])
+                    self.assertTrue(r["spiedSomething"], "the spies saw the transport at work")
+                    self.assertEqual(r["pageWebkit"], "undefined")
+                app.key("n")
+            with self.subTest("a document of another origin"):
+                r = other.wait_report("key")
                 self.assertNotIn("failed", r, r)
-                self.assertEqual(r["answers"][0], first_answer)
-                self.assertEqual(r["answers"][1], "a/b")
+                self.assertEqual(r["answers"][0],
+                                 "refused: Command plugin:app|name not allowed by ACL")
                 self.assertEqual(r["leaks"], [])
-                self.assertTrue(r["spiedSomething"], "the spies saw the transport at work")
-                self.assertEqual(r["pageWebkit"], "undefined")
-        with self.subTest("a document of another origin"), \
-                TradingServer({"/key": KEY_PAGE}, port=OTHER_PORT) as other, \
-                App(pages={"/": other_page}) as app:
-            r = other.wait_report("key")
-            self.assertNotIn("failed", r, r)
-            self.assertEqual(r["answers"][0],
-                             "refused: Command plugin:app|name not allowed by ACL")
-            self.assertEqual(r["leaks"], [])
 
 
 # What a frame tries: the engine's channel in its own world (absent), the call scheme with
