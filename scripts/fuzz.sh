@@ -69,12 +69,15 @@ run_one() {
   # Its user and system time (fields 14 and 15 of /proc/<pid>/stat, in clock ticks),
   # until the budget is spent; then SIGINT, on which libFuzzer prints its statistics and
   # exits with status 72. The process name in field 2 is fuzz_<target>: no spaces.
-  budget=$((seconds * $(getconf CLK_TCK)))
+  tick=$(getconf CLK_TCK)
+  budget=$((seconds * tick))
+  used=0
   interrupted=false
   while stat=$(cat "/proc/$fuzzer/stat" 2>/dev/null); do
     set -- $stat
     [ "$3" != Z ] || break
-    if [ $((${14} + ${15})) -ge "$budget" ]; then
+    used=$((${14} + ${15}))
+    if [ $used -ge "$budget" ]; then
       kill -INT "$fuzzer"
       interrupted=true
       break
@@ -90,7 +93,7 @@ run_one() {
     touch "$tree/logs/$target.failed"
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  echo "fuzz_$target: $result; ${runs:-?} executions in $seconds s of processor time" \
+  echo "fuzz_$target: $result; ${runs:-?} executions in $((used / tick)) s of processor time" \
     "($(($(date +%s) - started)) s) ($log)"
   if [ -e "$tree/logs/$target.failed" ]; then tail -n 30 "$log"; fi
 }

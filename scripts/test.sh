@@ -8,7 +8,7 @@
 #      default 60), all at once;
 #   4. the portable part built with clang and libc++ (scripts/portable_core.sh) and its
 #      unit tests.
-# Stages 2 to 4 need nothing of stage 1's tests: they run beside them, at the lowest
+# Stages 2 to 4 need nothing of stage 1's tests: they run beside them, at a lower
 # priority, and use what the end-to-end tests leave idle while those wait for windows
 # and pages; their output follows stage 1's. Each stage runs as many jobs at once as
 # there are processors (nproc): the end-to-end tests each run in a network, on an X
@@ -47,8 +47,9 @@ checks() {
   nice -n 19 python3 scripts/run_unit_binaries.py build-check --jobs "$jobs" || sanitized=$?
   echo "== 3. Fuzz targets, $fuzz_seconds s of processor time each"
   targets=$(wc -l < build-check/fuzz/targets.txt)
-  TALLOWICK_FUZZ_JOBS="$targets" TALLOWICK_FUZZ_NICE=19 \
-    nice -n 19 ./scripts/fuzz.sh "$fuzz_seconds" || return $?
+  # At fuzz.sh's own priority (nice 10), not the lowest: libFuzzer's bound on one input
+  # (10 s) is on the clock, and a fuzzer given next to nothing would call slow inputs hangs.
+  TALLOWICK_FUZZ_JOBS="$targets" ./scripts/fuzz.sh "$fuzz_seconds" || return $?
   return $sanitized
 }
 checks > build/checks.log 2>&1 &
