@@ -15,6 +15,7 @@
 #include "platform_port.h"
 #include "rendering.h"
 #include "system_quit.h"
+#include "web_sandbox.h"
 #include "website_data.h"
 
 namespace tallowick::shell::gtk {
@@ -83,6 +84,11 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
+    }
+    // After GTK's start (the engine's web context, made earlier, would make GTK's start
+    // succeed without a display) and before anything starts a web process.
+    if (auto sandbox = prepare_web_sandbox(); !sandbox) {
+        return std::unexpected(ShellError{std::move(sandbox.error())});
     }
     install_application_icon(config.identifier);
     // Before any window is realised: GTK picks a window's renderer then.
