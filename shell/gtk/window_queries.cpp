@@ -8,15 +8,13 @@
 
 #include "window_queries.h"
 
-#include <X11/Xatom.h>
-#include <gdk/x11/gdkx.h>
-
 #include <cmath>
 #include <memory>
 
 #include "desktop_theme.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "x11.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -34,7 +32,9 @@ bridge::Rect physical_rect(const GdkRectangle& area, int scale) {
             {physical(area.width, scale), physical(area.height, scale)}};
 }
 
+#if TALLOWICK_USE_X11
 bool is_x11(GdkDisplay* display) { return display != nullptr && GDK_IS_X11_DISPLAY(display); }
+#endif
 
 std::string monitor_name(GdkMonitor* monitor) {
     for (const char* name : {gdk_monitor_get_connector(monitor), gdk_monitor_get_model(monitor)}) {
@@ -56,6 +56,7 @@ std::vector<GObjectPtr<GdkMonitor>> gdk_monitors(GdkDisplay* display) {
 
 // The X window's top-left corner on the root window, in X (physical) pixels.
 std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (!is_x11(display)) return std::unexpected(std::string(kNoPositionOnWayland));
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
@@ -67,8 +68,13 @@ std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
         return std::unexpected("the window's position is not available: it is on another screen");
     }
     return bridge::Point{x, y};
+#else
+    static_cast<void>(surface);
+    return std::unexpected(std::string(kNoPositionOnWayland));
+#endif
 }
 
+#if TALLOWICK_USE_X11
 // Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE), which
 // GTK does not report on X11.
 bool x11_above(GdkSurface* surface) {
@@ -93,6 +99,7 @@ bool x11_above(GdkSurface* surface) {
     if (data != nullptr) XFree(data);
     return above;
 }
+#endif
 
 bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale) {
     return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
@@ -123,13 +130,19 @@ bridge::Monitors screen_monitors() {
     bridge::Monitors result;
     GdkDisplay* display = gdk_display_get_default();
     const auto monitors = gdk_monitors(display);
+#if TALLOWICK_USE_X11
     GdkMonitor* primary = is_x11(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+#else
+    const GdkMonitor* primary = nullptr;
+#endif
     for (const auto& monitor : monitors) {
         const int scale = gdk_monitor_get_scale_factor(monitor.get());
         GdkRectangle geometry{};
         gdk_monitor_get_geometry(monitor.get(), &geometry);
         GdkRectangle work_area = geometry;
+#if TALLOWICK_USE_X11
         if (is_x11(display)) gdk_x11_monitor_get_workarea(monitor.get(), &work_area);
+#endif
         if (monitor.get() == primary) result.primary = result.list.size();
         result.list.push_back({monitor_name(monitor.get()), physical_rect(geometry, scale),
                                physical_rect(work_area, scale), static_cast<double>(scale)});
@@ -183,8 +196,10 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& na
         if (GDK_IS_TOPLEVEL(surface)) {
             const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
             facts.minimized = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
-            facts.always_on_top =
-                (state & GDK_TOPLEVEL_STATE_ABOVE) != 0 || (is_x11(display) && x11_above(surface));
+            facts.always_on_top = (state & GDK_TOPLEVEL_STATE_ABOVE) != 0;
+#if TALLOWICK_USE_X11
+            facts.always_on_top = facts.always_on_top || (is_x11(display) && x11_above(surface));
+#endif
         }
     }
     facts.closable = gtk_window_get_deletable(window);
@@ -203,12 +218,12 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& na
 }
 
 std::expected<bridge::Point, std::string> pointer_position() {
+    constexpr std::string_view kNoPointerOnWayland =
+        "the cursor position is not available: this display (Wayland) does not tell "
+        "applications where the pointer is outside their windows";
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_display_get_default();
-    if (!is_x11(display)) {
-        return std::unexpected(
-            "the cursor position is not available: this display (Wayland) does not tell "
-            "applications where the pointer is outside their windows");
-    }
+    if (!is_x11(display)) return std::unexpected(std::string(kNoPointerOnWayland));
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     Window root = 0;
     Window child = 0;
@@ -223,6 +238,9 @@ std::expected<bridge::Point, std::string> pointer_position() {
             "the cursor position is not available: the pointer is on another screen");
     }
     return bridge::Point{root_x, root_y};
+#else
+    return std::unexpected(std::string(kNoPointerOnWayland));
+#endif
 }
 
 void desktop_theme(PortState& native, std::function<void(bridge::Theme)> done) {
