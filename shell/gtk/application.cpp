@@ -48,10 +48,15 @@ void startup_cb(GApplication* application, gpointer data) noexcept {
     });
 }
 
-// Brings the application's window to the user: the one focused last, unminimised, raised
-// and given keyboard focus. Creates nothing and loads nothing.
+// Brings the application's window to the user: the main window focused last (not a
+// dialog such as About), unminimised, raised and given keyboard focus. Creates nothing and
+// loads nothing.
 void present_application_window(GtkApplication* application) {
-    GtkWindow* window = gtk_application_get_active_window(application);
+    GtkWindow* window = nullptr;
+    for (GList* node = gtk_application_get_windows(application);
+         node != nullptr && window == nullptr; node = node->next) {
+        if (GTK_IS_APPLICATION_WINDOW(node->data)) window = GTK_WINDOW(node->data);
+    }
     if (window == nullptr) return;
     gtk_window_unminimize(window);
     gtk_window_present(window);

@@ -352,9 +352,13 @@ class AboutDialog(unittest.TestCase):
                             if max(abs(a - b) for a, b in zip(shown, drawn)) > 2)
             self.assertEqual(differing, 0, "opaque pixels of the icon not shown as the logo")
 
-            # It belongs to the main window.
+            # It belongs to the main window, and to the application: docks group it by the
+            # application's identifier (on Wayland its app id), as they do the main window.
             transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")
             self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
+            for shown in (window, app.window):
+                self.assertEqual(app.display.run("xprop", "-id", shown, "_GTK_APPLICATION_ID"),
+                                 '_GTK_APPLICATION_ID(UTF8_STRING) = "com.tallowick.desktop"\n')
 
     def test_about_is_one_dialog_and_ctrl_w_closes_it_alone(self):
         with menu_app() as (app, menus):
