@@ -15,7 +15,7 @@
 # tests each run in a network, on an X display and with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 jobs=$(nproc)
 
 echo "== 0. Formatting"
