@@ -72,10 +72,7 @@ EXPECTED_MENUS = {
 
 def clipboard(app: App) -> str | None:
     """The clipboard's text, as another program on the display reads it."""
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                            env={"DISPLAY": app.display.name, "PATH": "/usr/bin:/bin"},
-                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-    return result.stdout if result.returncode == 0 else None
+    return app.display.clipboard()
 
 
 def wait_clipboard(app: App, expected: str) -> str | None:
