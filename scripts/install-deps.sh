@@ -16,6 +16,7 @@ packages="
   xvfb xauth xdotool x11-utils imagemagick icnsutils librsvg2-bin openbox python3-gi
   xclip at-spi2-core libglib2.0-bin xsettingsd iproute2 util-linux
   python3 openssl dbus openbox
+  sway grim wtype wl-clipboard
   desktop-file-utils appstream dpkg-dev
   clang-16 libclang-rt-16-dev llvm-16 clang-format-16 libc++-16-dev libc++abi-16-dev
 "

@@ -507,6 +507,10 @@ class Display:
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click",
                  str(button))
 
+    def click_screen(self, x: int, y: int, button: int = 1) -> None:
+        """Clicks at screen coordinates."""
+        self.run("xdotool", "mousemove", str(x), str(y), "click", str(button))
+
     def clipboard(self) -> str | None:
         """The clipboard's text, as another program on the display reads it."""
         result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],

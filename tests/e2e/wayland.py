@@ -200,6 +200,10 @@ class Compositor:
     def resize(self, window: str, width: int, height: int) -> None:
         self.command(window, f"resize set width {width} px height {height} px")
 
+    def focus(self, window: str) -> None:
+        """Raises the window and gives it the keyboard, as the user does."""
+        self.command(window, "focus")
+
     def request_close(self, window: str) -> None:
         """Asks the window to close, as a compositor's close action does."""
         self.command(window, "kill")
@@ -223,6 +227,10 @@ class Compositor:
         """Clicks at window coordinates (from the window's top-left corner)."""
         where = self.geometry(window)
         self._pointer.click(where["x"] + x, where["y"] + y, button)
+
+    def click_screen(self, x: int, y: int, button: int = 1) -> None:
+        """Clicks at screen coordinates."""
+        self._pointer.click(x, y, button)
 
     # Output ------------------------------------------------------------------------------
     def screenshot(self, path: str | Path) -> None:
