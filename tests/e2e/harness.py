@@ -6,8 +6,8 @@ HTTPS server that plays the trading application.
         app.key("ctrl+q")
         assert app.wait_exit() == 0
 
-Every launch gets its own X server (Xvfb), its own temporary HOME (XDG directories
-inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
+Every launch gets its own display (an X server, Xvfb, or with TALLOWICK_E2E_BACKEND=wayland
+a headless Wayland compositor: wayland.py), its own temporary HOME (XDG directories inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
 session bus. Everything started here is ended here, by process id, and every file made here
 is removed. Waits are bounded and event-driven, and a wait for a page's report fails as soon
 as the program has ended, with its exit status and the end of its standard error.
