@@ -71,6 +71,12 @@ def x11_only(reason: str):
     return unittest.skipIf(BACKEND != "x11", f"X11 only: {reason}")
 
 
+def wayland_only(reason: str):
+    """Skips a test, or a class of tests, on X11, printing why with its name."""
+    import unittest
+    return unittest.skipIf(BACKEND != "wayland", f"Wayland only: {reason}")
+
+
 class HarnessError(AssertionError):
     """A bounded wait ran out, or a process did something the test did not expect."""
 
