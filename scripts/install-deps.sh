@@ -40,7 +40,7 @@ fi
 if [ "$purpose" = --test ]; then
   packages="$packages
     ccache libgtest-dev libgmock-dev libbenchmark-dev
-    x11-utils icnsutils librsvg2-bin openbox python3-gi weston
+    x11-utils icnsutils librsvg2-bin openbox python3-gi weston sway grim wtype wl-clipboard
     xclip at-spi2-core libglib2.0-bin xsettingsd iproute2 util-linux
     desktop-file-utils appstream
     clang-16 libclang-rt-16-dev llvm-16 clang-format-16 libc++-16-dev libc++abi-16-dev

@@ -12,7 +12,8 @@
 #   5. the program built as without X11's development files (scripts/without_x11.sh), in
 #      the background from stage 1 on.
 # Each stage runs as many jobs at once as there are processors (nproc): the end-to-end
-# tests each run in a network, on an X display and with buses of their own.
+# tests each run in a network, on a display (X11, and for some files also Wayland) and
+# with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test

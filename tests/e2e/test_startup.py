@@ -10,7 +10,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import DEFAULT_TIMEOUT, App, Session, html, stop_process, wait_until
+from harness import DEFAULT_TIMEOUT, App, Session, html, stop_process, wait_until, x11_only
 from other_program import OtherProgram
 
 LOADED = html("report('loaded', {href: location.href, title: document.title})")
@@ -84,8 +84,8 @@ class FatalStartErrors(unittest.TestCase):
 
     def test_shell_that_cannot_be_built_ends_with_101(self):
         # Without a display GTK cannot start: the shell reports it instead of running.
-        with Session() as session, session.launch(wait_for_window=False,
-                                                  env={"DISPLAY": None}) as app:
+        with Session() as session, session.launch(
+                wait_for_window=False, env={session.display.VARIABLE: None}) as app:
             self.assertEqual(app.wait_exit(), 101, app.stderr)
             reports = fatal_reports(app.stderr)
             self.assertEqual(len(reports), 1, app.stderr)
@@ -178,6 +178,8 @@ class SecondLaunch(unittest.TestCase):
                 first.key("ctrl+q")
                 self.assertEqual(first.wait_exit(), 0, first.stderr)
 
+    @x11_only("windows are minimised, restacked and focused here by Openbox, an X11 window "
+              "manager; sway has no minimised state")
     def test_second_launch_brings_the_minimised_window_back(self):
         with Session(pages={"/": COUNTED}, bus=True, window_manager=True) as session:
             desktop = session.window_manager

@@ -83,9 +83,12 @@ class ContentArea(unittest.TestCase):
             # What the window adds around the page: border and title bar.
             extra_width = window["width"] - start["width"]
             extra_height = window["height"] - start["height"]
-            # The start size is no minimum: a window manager may make the window smaller.
-            wait_until(lambda: (size := app.minimum_size()) and size[0] < 700 and size[1] < 500,
-                       10.0, "the start size to stop being the minimum")
+            # The start size is no minimum: a window manager may make the window smaller
+            # (where the display reports the minimum; elsewhere the smaller sizes below
+            # show it).
+            if app.display.reports_minimum_size:
+                wait_until(lambda: (size := app.minimum_size()) and size[0] < 700
+                           and size[1] < 500, 10.0, "the start size to stop being the minimum")
             # Smaller than at start, then larger.
             for width, height in [(900, 600), (700, 500), (1500, 1000)]:
                 with self.subTest(size=(width, height)):
@@ -102,8 +105,8 @@ class Keyboard(unittest.TestCase):
             app.wait_report("painted")
             # Keep the pointer off the window, so only keyboard focus can route the key.
             window = app.geometry()
-            app.display.run("xdotool", "mousemove", str(window["x"] + window["width"] + 50),
-                            str(window["y"] + window["height"] + 50))
+            app.display.move_pointer(window["x"] + window["width"] + 50,
+                                     window["y"] + window["height"] + 50)
             app.type("k")
             self.assertEqual(app.wait_report("key"), {"key": "k", "focus": True})
 
