@@ -106,9 +106,8 @@ void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& even
 void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("layout", [&] {
-        const std::pair now{
-            window_inner_size(events.window),
-            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
+        const std::pair now{window_inner_size(events.window),
+                            window_scale(GTK_WIDGET(events.window))};
         const bool first = !events.laid_out;
         if (!first && events.laid_out->first.width == now.first.width &&
             events.laid_out->first.height == now.first.height &&

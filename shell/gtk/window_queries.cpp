@@ -1,5 +1,6 @@
 // Windows, web views and monitors as GDK reports them, in physical pixels (GDK's
-// application pixels times the scale factor).
+// application pixels times the monitor's scale: GDK's, or on Wayland the output's true
+// scale where GDK rounds a fractional one up, wayland_outputs.h).
 //
 // GTK 4 tells no application where its windows are; on X11 the position is the window's
 // X position on the root window (XTranslateCoordinates), on Wayland no application can
@@ -14,6 +15,7 @@
 #include "desktop_theme.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "wayland_outputs.h"
 #include "x11.h"
 
 namespace tallowick::shell::gtk {
@@ -23,11 +25,11 @@ constexpr std::string_view kNoPositionOnWayland =
     "the window's position is not available: this display (Wayland) does not tell "
     "applications where their windows are";
 
-std::int64_t physical(double logical, int scale) {
+std::int64_t physical(double logical, double scale) {
     return static_cast<std::int64_t>(std::lround(logical * scale));
 }
 
-bridge::Rect physical_rect(const GdkRectangle& area, int scale) {
+bridge::Rect physical_rect(const GdkRectangle& area, double scale) {
     return {{physical(area.x, scale), physical(area.y, scale)},
             {physical(area.width, scale), physical(area.height, scale)}};
 }
@@ -101,7 +103,7 @@ bool x11_above(GdkSurface* surface) {
 }
 #endif
 
-bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale) {
+bridge::Point offset(const bridge::Point& point, double dx, double dy, double scale) {
     return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
 }
 
@@ -120,8 +122,20 @@ graphene_rect_t inner_bounds(GtkWindow* window) {
 
 }  // namespace
 
+double window_scale(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    GdkMonitor* monitor = surface != nullptr ? gdk_display_get_monitor_at_surface(
+                                                   gdk_surface_get_display(surface), surface)
+                                             : nullptr;
+    const int whole = gtk_widget_get_scale_factor(widget);
+    // GDK's scale is the monitor's, rounded up: the monitor's own is the true one.
+    if (monitor == nullptr || gdk_monitor_get_scale_factor(monitor) != whole) return whole;
+    return monitor_scale(monitor);
+}
+
 bridge::Size window_inner_size(GtkWindow* window) {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    const double scale = window_scale(GTK_WIDGET(window));
     const graphene_rect_t inner = inner_bounds(window);
     return {physical(inner.size.width, scale), physical(inner.size.height, scale)};
 }
@@ -136,7 +150,7 @@ bridge::Monitors screen_monitors() {
     const GdkMonitor* primary = nullptr;
 #endif
     for (const auto& monitor : monitors) {
-        const int scale = gdk_monitor_get_scale_factor(monitor.get());
+        const double scale = monitor_scale(monitor.get());
         GdkRectangle geometry{};
         gdk_monitor_get_geometry(monitor.get(), &geometry);
         GdkRectangle work_area = geometry;
@@ -145,7 +159,7 @@ bridge::Monitors screen_monitors() {
 #endif
         if (monitor.get() == primary) result.primary = result.list.size();
         result.list.push_back({monitor_name(monitor.get()), physical_rect(geometry, scale),
-                               physical_rect(work_area, scale), static_cast<double>(scale)});
+                               physical_rect(work_area, scale), scale});
     }
     if (!result.primary && !result.list.empty()) result.primary = 0;
     return result;
@@ -159,7 +173,7 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& na
     }
     GtkWindow* window = found->second;
     GtkWidget* widget = GTK_WIDGET(window);
-    const int scale = gtk_widget_get_scale_factor(widget);
+    const double scale = window_scale(widget);
     bridge::WindowFacts facts;
     const char* title = gtk_window_get_title(window);
     facts.title = title != nullptr ? title : "";
@@ -272,7 +286,7 @@ std::expected<bridge::Rect, std::string> web_view_bounds(const PortState& native
     if (root == nullptr || !gtk_widget_compute_bounds(web_view, GTK_WIDGET(root), &bounds)) {
         return std::unexpected("the web view \"" + std::string(webview_label) + "\" is not shown");
     }
-    const int scale = gtk_widget_get_scale_factor(web_view);
+    const double scale = window_scale(web_view);
     return bridge::Rect{{physical(bounds.origin.x, scale), physical(bounds.origin.y, scale)},
                         {physical(bounds.size.width, scale), physical(bounds.size.height, scale)}};
 }
