@@ -7,7 +7,8 @@ HTTPS server that plays the trading application.
         assert app.wait_exit() == 0
 
 Every launch gets its own display (an X server, Xvfb, or with TALLOWICK_E2E_BACKEND=wayland
-a headless Wayland compositor: wayland.py), its own temporary HOME (XDG directories inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
+a headless Wayland compositor: wayland.py), its own temporary HOME (XDG directories
+inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
 session bus. Everything started here is ended here, by process id, and every file made here
 is removed. Waits are bounded and event-driven, and a wait for a page's report fails as soon
 as the program has ended, with its exit status and the end of its standard error.
@@ -37,6 +38,7 @@ import tempfile
 import threading
 import time
 import typing
+import unittest
 import urllib.parse
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -67,13 +69,11 @@ if BACKEND not in ("x11", "wayland"):
 
 def x11_only(reason: str):
     """Skips a test, or a class of tests, on Wayland, printing why with its name."""
-    import unittest
     return unittest.skipIf(BACKEND != "x11", f"X11 only: {reason}")
 
 
 def wayland_only(reason: str):
     """Skips a test, or a class of tests, on X11, printing why with its name."""
-    import unittest
     return unittest.skipIf(BACKEND != "wayland", f"Wayland only: {reason}")
 
 

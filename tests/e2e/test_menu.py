@@ -149,13 +149,22 @@ class Menus:
         if item is None:
             raise HarnessError(f"no menu '{title}' in the menu bar")
         x, y, width, height = item.extents()
+        wayland = self.app.display.NAME != "x11"
+        if wayland:
+            # Just below the title, where the open menu shows its first item.
+            window = self.app.geometry()
+            below = (window["x"] + x, window["y"] + y + height + 8, width, 20)
+            before = self.app.display.pixels(*below)
         self.app.click(x + width // 2, y + height // 2)
         popover = wait_until(lambda: item.find_all("menu"), DEFAULT_TIMEOUT,
                              f"the '{title}' menu to open")[0]
-        if self.app.display.NAME != "x11":
-            # A Wayland compositor lists no popups; GTK has the popover placed at a fixed
-            # offset from the menu's title, which the menu itself is reported at.
-            window = self.app.geometry()
+        if wayland:
+            # A Wayland compositor lists no popups: the menu is on the screen once what is
+            # below its title has changed (GTK publishes the menu before the compositor
+            # shows it). GTK has the popover placed at a fixed offset from the menu's
+            # title, which the menu itself is reported at.
+            wait_until(lambda: self.app.display.pixels(*below) != before, DEFAULT_TIMEOUT,
+                       f"the '{title}' menu to be on the screen", interval=0.1)
             return popover, (window["x"] + x + WAYLAND_POPOVER_FROM_TITLE[0],
                              window["y"] + y + WAYLAND_POPOVER_FROM_TITLE[1])
         windows = wait_until(self._popover_windows, DEFAULT_TIMEOUT, "the menu's window")
