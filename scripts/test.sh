@@ -7,15 +7,16 @@
 #   3. each fuzz target for a while ($TALLOWICK_FUZZ_SECONDS of its own processor time,
 #      default 60), all at once;
 #   4. the portable part built with clang and libc++ (scripts/portable_core.sh) and its
-#      unit tests.
-# Stages 2 to 4 need nothing of stage 1's tests: they run beside them, at a lower
+#      unit tests;
+#   5. the program built as without X11's development files (scripts/without_x11.sh).
+# Stages 2 to 5 need nothing of stage 1's tests: they run beside them, at a lower
 # priority, and use what the end-to-end tests leave idle while those wait for windows
 # and pages; their output follows stage 1's. Each stage runs as many jobs at once as
-# there are processors (nproc): the end-to-end tests each run in a network, on an X
-# display and with buses of their own.
+# there are processors (nproc): the end-to-end tests each run in a network, on a display
+# (X11, and for some files also Wayland) and with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 jobs=$(nproc)
 
 echo "== 0. Formatting"
@@ -56,6 +57,8 @@ checks > build/checks.log 2>&1 &
 checking=$!
 nice -n 19 ./scripts/portable_core.sh > build/portable-core.log 2>&1 &
 portable_core=$!
+nice -n 19 ./scripts/without_x11.sh > build/without-x11.log 2>&1 &
+without_x11=$!
 tests=0
 ctest --test-dir build -j"$jobs" --output-on-failure || tests=$?
 status=0
@@ -65,6 +68,12 @@ echo "== 4. The portable part with clang and libc++, and its unit tests"
 if ! wait $portable_core; then
   cat build/portable-core.log
   echo "the portable part failed with clang and libc++ (build/portable-core.log)" >&2
+  status=1
+fi
+echo "== 5. The program built without X11"
+if ! wait $without_x11; then
+  cat build/without-x11.log
+  echo "the program failed to build without X11 (build/without-x11.log)" >&2
   status=1
 fi
 [ $tests -eq 0 ] || exit $tests
