@@ -589,8 +589,16 @@ class WindowManager:
 
     def minimise(self, window: str) -> None:
         """Minimises `window` as its title bar's button does (ICCCM WM_CHANGE_STATE), and
-        waits until it is no longer on the screen."""
-        self.display.run("xdotool", "windowminimize", "--sync", window)
+        waits until the window manager calls it hidden and it is no longer on the screen
+        (xdotool's own --sync wait sometimes returns while the window is still shown)."""
+        self.display.run("xdotool", "windowminimize", window)
+        wait_until(lambda: "_NET_WM_STATE_HIDDEN" in self.states(window)
+                   and not self.viewable(window), DEFAULT_TIMEOUT,
+                   f"window {window} to be minimised")
+
+    def viewable(self, window: str) -> bool:
+        """Whether `window` is mapped and all its ancestors are (it can be on the screen)."""
+        return "IsViewable" in self.display.run("xwininfo", "-id", window, check=False)
 
     def active_window(self) -> str | None:
         """The window that the window manager says has the focus (_NET_ACTIVE_WINDOW)."""
