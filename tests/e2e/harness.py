@@ -483,6 +483,12 @@ class Display:
         match = re.search(r'= "(.*)"$', out.strip())
         return match.group(1) if match else ""
 
+    def app_id(self, window: str) -> str:
+        """The application identifier GTK gives the window (_GTK_APPLICATION_ID)."""
+        out = self.run("xprop", "-id", window, "_GTK_APPLICATION_ID")
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1) if match else ""
+
     def resize(self, window: str, width: int, height: int) -> None:
         self.run("xdotool", "windowsize", window, str(width), str(height))
 

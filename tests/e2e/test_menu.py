@@ -376,10 +376,14 @@ class AboutDialog(unittest.TestCase):
                             if max(abs(a - b) for a, b in zip(shown, drawn)) > 2)
             self.assertEqual(differing, 0, "opaque pixels of the icon not shown as the logo")
 
-            # It belongs to the main window (which sway's tree does not show).
+            # It belongs to the main window (which sway's tree does not show), and to the
+            # application: docks group it with the main window by the application's
+            # identifier (X11's _GTK_APPLICATION_ID, Wayland's app id).
             if app.display.NAME == "x11":
                 transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")
                 self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
+            for shown in (window, app.window):
+                self.assertEqual(app.display.app_id(shown), "com.tallowick.desktop")
 
     def test_about_is_one_dialog_and_ctrl_w_closes_it_alone(self):
         with menu_app() as (app, menus):

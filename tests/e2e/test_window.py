@@ -5,7 +5,7 @@ the trading site."""
 import time
 import unittest
 
-from harness import App, HarnessError, html, wait_until
+from harness import App, HarnessError, Session, html, wait_until, wayland_only
 
 # GTK's menu bar between the title bar and the page, in pixels, under Xvfb.
 MENU_BAR_HEIGHT = 24
@@ -125,3 +125,44 @@ class Navigation(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Reports the shell's scale and sizes with the page's own size in CSS pixels (the
+# toolkit's logical pixels), each time the scale changes.
+SCALE_PAGE = html("""
+    const call = (command) => window.ShellBridge.call(command);
+    let last = null;
+    (async function poll() {
+      const [scale, inner, monitors] = await Promise.all([
+        call('plugin:window|scale_factor'), call('plugin:window|inner_size'),
+        call('plugin:window|available_monitors')]);
+      if (scale !== last) {
+        last = scale;
+        report('scale', {scale, inner, monitor: monitors[0],
+                         css: {width: innerWidth, height: innerHeight}});
+      }
+      setTimeout(poll, 100);
+    })();
+""")
+
+
+@wayland_only("fractional output scales are a Wayland compositor's (sway's output scale)")
+class FractionalScale(unittest.TestCase):
+    def test_physical_pixels_follow_the_outputs_true_scale(self):
+        with Session(pages={"/": SCALE_PAGE}) as session:
+            # GTK draws at 2 for both; the output's mode is 1920 x 1080 throughout.
+            session.display.swaymsg("output", "HEADLESS-1", "scale", "1.5")
+            with session.launch() as app:
+                for scale in (1.5, 1.25):
+                    with self.subTest(scale=scale):
+                        if scale != 1.5:
+                            session.display.swaymsg("output", "HEADLESS-1", "scale", str(scale))
+                        report = app.wait_report("scale")
+                        self.assertEqual(report["scale"], scale, report)
+                        self.assertEqual(report["monitor"]["scaleFactor"], scale)
+                        self.assertEqual(report["monitor"]["size"],
+                                         {"width": 1920, "height": 1080})
+                        # Logical sizes times the true scale, to the pixel.
+                        for side in ("width", "height"):
+                            self.assertAlmostEqual(report["inner"][side],
+                                                   report["css"][side] * scale, delta=1)

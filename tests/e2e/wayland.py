@@ -197,6 +197,10 @@ class Compositor:
     def title(self, window: str) -> str:
         return self._window(window).get("name") or ""
 
+    def app_id(self, window: str) -> str:
+        """The window's Wayland app id, as the compositor has it."""
+        return self._window(window).get("app_id") or ""
+
     def resize(self, window: str, width: int, height: int) -> None:
         self.command(window, f"resize set width {width} px height {height} px")
 
