@@ -9,8 +9,9 @@ where the time goes, and the memory of each process tree once the page has settl
     cmake --build build --target bare_webview
     python3 bench/startup/startup_bench.py --build-dir build --runs 11 --rtt-ms 50 --warm
 
-It runs in a network namespace of its own (unshare -n, as root), so that its servers and
-proxies cannot meet the tests' ports; where none can be made, it says so and skips. The
+It runs in network and mount namespaces of its own (unshare, as root), so that its
+servers and proxies cannot meet the tests' ports and its X server's socket cannot meet
+another's; where none can be made, it says so and skips. The
 trading origin is the test build's (its port on 127.0.0.1), the API origin the next port;
 each is a proxy that holds every chunk for half the round trip (--rtt-ms) in front of a
 local HTTPS server.
@@ -76,19 +77,40 @@ def parse_arguments():
     return parser.parse_args()
 
 
+# Run inside the namespaces: the loopback up, and a folder of X sockets of this run's own
+# (where WebKit's sandboxed web process, which has no network of ours, finds the display by
+# its socket's path) and of compiled keymaps (which an X server writes under its display
+# number), so that an X server elsewhere with the same number is never the one reached.
+NAMESPACE_SETUP = """
+set -eu
+ip link set lo up
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777,size=1m tallowick-bench-x11 /tmp/.X11-unix
+if [ -d /var/lib/xkb ]; then
+  copy=$(mktemp -d)
+  cp -a /var/lib/xkb/. "$copy"
+  mount -t tmpfs -o mode=755,size=8m tallowick-bench-xkb /var/lib/xkb
+  cp -a "$copy"/. /var/lib/xkb
+  rm -rf "$copy"
+fi
+exec "$@"
+"""
+
+
 def enter_network_namespace() -> None:
-    """Runs this script again in a new network namespace with its loopback up, unless it
-    already runs in one; skips with a message where none can be made."""
+    """Runs this script again in new network and mount namespaces (see NAMESPACE_SETUP),
+    unless it already runs in them; skips with a message where none can be made."""
     if os.environ.get(IN_NAMESPACE) == "1":
         return
-    probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True) \
+    unshare = ["unshare", "--net", "--mount", "--propagation", "private"]
+    probe = subprocess.run([*unshare, "true"], capture_output=True, text=True) \
         if shutil.which("unshare") and shutil.which("ip") else None
     if probe is None or probe.returncode != 0:
         reason = probe.stderr.strip() if probe else "unshare or ip is missing"
-        print(f"skipped: the benchmark needs a network namespace of its own (unshare -n, "
-              f"as root) and none could be made: {reason}")
+        print(f"skipped: the benchmark needs network and mount namespaces of its own "
+              f"(unshare --net --mount, as root) and none could be made: {reason}")
         sys.exit(0)
-    command = ["unshare", "-n", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+    command = [*unshare, "--", "sh", "-c", NAMESPACE_SETUP, "sh",
                sys.executable, str(Path(__file__).resolve()), *sys.argv[1:]]
     sys.exit(subprocess.run(command, env={**os.environ, IN_NAMESPACE: "1"}).returncode)
 
