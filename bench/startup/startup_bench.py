@@ -17,10 +17,12 @@ each is a proxy that holds every chunk for half the round trip (--rtt-ms) in fro
 local HTTPS server.
 
 The times, from the moment the program is started: the network process seen running
-(WebKit's; Chromium's network service), the first connection to the trading origin, the
-navigation's start (the page's time origin), the document's first byte, DOMContentLoaded,
-and the API's answer drawn (the frame after the page put it in). The page's clock gives
-epoch times, so they line up with the benchmark's.
+(WebKit's; Chromium's network service), for the program the moments its test build
+reports (the toolkit initialised, the first load handed to the engine), the first
+connection to the trading origin, the navigation's start (the page's time origin), the
+document's first byte, DOMContentLoaded, and the API's answer drawn (the frame after the
+page put it in). The page's clock and the program's reports give epoch times, so they
+line up with the benchmark's.
 
 Both WebKit programs run on GTK's cairo renderer without compositing
 (GSK_RENDERER=cairo, WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment of both), so
@@ -130,6 +132,8 @@ RENDERING = {} if ARGUMENTS.default_rendering else {
 # (key, label): the start's milestones, in the order they come.
 MILESTONES = [
     ("network_process_ms", "network process running"),
+    ("toolkit_ready_ms", "toolkit initialised (program's report)"),
+    ("first_load_ms", "first load issued (program's report)"),
     ("first_connection_ms", "first connection to the trading origin"),
     ("navigation_start_ms", "navigation start (page time origin)"),
     ("document_first_byte_ms", "document's first byte"),
@@ -262,10 +266,16 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
         children = harness.descendants(process.pid)
         memory = memory_of_tree(process.pid)
         errors.seek(0)
-        rendering = bench_setup.rendering_path(errors.read().decode("utf-8", "replace"))
+        stderr = errors.read().decode("utf-8", "replace")
+        rendering = bench_setup.rendering_path(stderr)
+        reported = bench_setup.start_marks(stderr)
+        own = lambda name: reported[name] - started * 1000 if name in reported \
+            else float("nan")  # noqa: E731
         since = lambda at: (at - started) * 1000 if at is not None else float("nan")  # noqa
         return {
             "network_process_ms": since(watch.seen_at),
+            "toolkit_ready_ms": own("toolkit-ready"),
+            "first_load_ms": own("first-load"),
             "first_connection_ms": since(proxies.first_accept(TRADING_PORT, started)),
             "navigation_start_ms": marks["time_origin"] - started * 1000,
             "document_first_byte_ms": marks["document_response_start"] - started * 1000,

@@ -14,6 +14,7 @@
 #include "menu_bar.h"
 #include "platform_port.h"
 #include "rendering.h"
+#include "start_marks.h"
 #include "system_quit.h"
 #include "website_data.h"
 
@@ -101,6 +102,7 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
+    mark_start_in_test_builds(StartMark::toolkit_ready);
     // Before any window is realised: GTK picks a window's renderer then.
     choose_rendering_path(gdk_display_get_default());
 
