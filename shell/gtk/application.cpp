@@ -34,18 +34,6 @@ struct StateReset {
     ~StateReset() { const PortState ended = std::exchange(state, PortState{}); }
 };
 
-void session_bus_cb(GObject*, GAsyncResult* result, gpointer) noexcept {
-    // Registering has its own reference by now; a failure is its to report.
-    if (GDBusConnection* connection = g_bus_get_finish(result, nullptr)) g_object_unref(connection);
-}
-
-// Registering the application needs the session bus. Its connection (connect,
-// authenticate, Hello) is made on a worker thread while the toolkit starts; registering
-// then takes the same connection, waiting for it if it is not ready yet.
-void connect_session_bus_early() {
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, &session_bus_cb, nullptr);
-}
-
 // Runs in the primary instance only, while it registers, before the first activation.
 // Installs the menu bar, whose Quit ends the loop at once (no close request).
 void startup_cb(GApplication* application, gpointer data) noexcept {
@@ -76,10 +64,6 @@ void activate_cb(GApplication* application, gpointer data) noexcept {
     guard_system_callback("activate", [&] {
         if (loop.launch.activate(loop.app) == Activation::reopened) {
             present_application_window(GTK_APPLICATION(application));
-        } else {
-            // The first load has started; the icon theme is set up while the engine's web
-            // process starts, before the windows are first drawn.
-            install_application_icon(loop.app.config().identifier);
         }
     });
 }
@@ -97,12 +81,12 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     const StateReset reset{state_};
     // The engine's network process starts on its own while the toolkit starts here.
     start_network_session(state_, config);
-    connect_session_bus_early();
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
     mark_start_in_test_builds(StartMark::toolkit_ready);
+    install_application_icon(config.identifier);
     // Before any window is realised: GTK picks a window's renderer then.
     choose_rendering_path(gdk_display_get_default());
 
