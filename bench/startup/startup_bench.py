@@ -11,10 +11,9 @@ where the time goes, and the memory of each process tree once the page has settl
 
 It runs in network and mount namespaces of its own (unshare, as root), so that its
 servers and proxies cannot meet the tests' ports and its X server's socket cannot meet
-another's; where none can be made, it says so and skips. The
-trading origin is the test build's (its port on 127.0.0.1), the API origin the next port;
-each is a proxy that holds every chunk for half the round trip (--rtt-ms) in front of a
-local HTTPS server.
+another's; where none can be made, it says so and skips. The trading origin is the test
+build's (its port on 127.0.0.1), the API origin the next port; each is a proxy that holds
+every chunk for half the round trip (--rtt-ms) in front of a local HTTPS server.
 
 The times, from the moment the program is started: the network process seen running
 (WebKit's; Chromium's network service), for the program the moments its test build
