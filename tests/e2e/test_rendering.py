@@ -33,9 +33,10 @@ def capture(app, x: int, y: int, width: int, height: int) -> bytes:
     return app.display.capture(x, y, width, height)
 
 
-def settled_capture(app, box: tuple[int, int, int, int]) -> bytes:
-    """A capture of `box` once two captures in a row agree (the page has reached the
-    screen and stays)."""
+def settled_capture(app, box: tuple[int, int, int, int],
+                    colours: set[tuple[int, int, int]]) -> bytes:
+    """A capture of `box` once it shows each of `colours` (the page has reached the screen)
+    and two captures in a row agree (it stays)."""
     previous = None
 
     def stable():
@@ -43,7 +44,10 @@ def settled_capture(app, box: tuple[int, int, int, int]) -> bytes:
         pixels = capture(app, *box)
         settled = pixels == previous
         previous = pixels
-        return pixels if settled else None
+        if not settled:
+            return None
+        shown = set(zip(pixels[0::3], pixels[1::3], pixels[2::3]))
+        return pixels if colours <= shown else None
 
     return wait_until(stable, 15.0, "the page to settle on screen", interval=0.2)
 
@@ -132,6 +136,9 @@ VISUAL_PAGE = html(
     </style>""")
 
 STATIC_HEIGHT = 600  # page rows above the animations
+# Flat colours of the static part that neither path transforms: the page's and the chart's
+# backgrounds (the chart is drawn by the page's script once it runs).
+STATIC_COLOURS = {(0xf4, 0xf4, 0xf0), (0x10, 0x18, 0x20)}
 PAGE_HEIGHT = 800
 
 
@@ -155,7 +162,8 @@ class Drawing(unittest.TestCase):
             window = app.geometry()
             # The page fills the window's last 800 rows.
             top = window["y"] + window["height"] - PAGE_HEIGHT
-            static = settled_capture(app, (window["x"], top, window["width"], STATIC_HEIGHT))
+            static = settled_capture(app, (window["x"], top, window["width"], STATIC_HEIGHT),
+                                     STATIC_COLOURS)
             moving_box = (window["x"], top + STATIC_HEIGHT, window["width"],
                           PAGE_HEIGHT - STATIC_HEIGHT)
             before = capture(app, *moving_box)
