@@ -6,7 +6,8 @@
 # on a Mac, where the system's frameworks serve). Blocks are on, as they always are on
 # Apple's platforms.
 #   scripts/check-cocoa.sh [file.mm...]   (default: every shell/cocoa/*.mm)
-# Exits non-zero when any file fails, after trying them all.
+# Files are checked in parallel ($TALLOWICK_COCOA_CHECK_JOBS, default nproc). Exits
+# non-zero when any file fails, after trying them all.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 compiler="${TALLOWICK_COCOA_CHECK_CXX:-clang++-16}"
@@ -20,14 +21,11 @@ if [ "$#" -eq 0 ]; then
   set -- "$root"/shell/cocoa/*.mm
 fi
 
-failed=0
-for source in "$@"; do
+export compiler includes
+printf '%s\n' "$@" | xargs -P "${TALLOWICK_COCOA_CHECK_JOBS:-$(nproc)}" -I{} sh -c '
   # shellcheck disable=SC2086
   if ! "$compiler" -x objective-c++ -fobjc-arc -fobjc-runtime=macosx-11.0 -fblocks \
-      -std=c++2b -stdlib=libc++ -fsyntax-only -Wall -Wextra -Werror \
-      $includes "$source"; then
-    echo "check-cocoa: $source does not compile" >&2
-    failed=1
-  fi
-done
-exit $failed
+      -std=c++2b -stdlib=libc++ -fsyntax-only -Wall -Wextra -Werror $includes "$1"; then
+    echo "check-cocoa: $1 does not compile" >&2
+    exit 1
+  fi' check-cocoa {} || exit 1

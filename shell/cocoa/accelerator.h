@@ -16,7 +16,7 @@ inline constexpr std::uint64_t kModifierFlagOption = std::uint64_t{1} << 19;
 inline constexpr std::uint64_t kModifierFlagCommand = std::uint64_t{1} << 20;
 
 struct CocoaKeyEquivalent {
-    std::string key;  // the item's keyEquivalent: one lower-case character, or "" for none
+    std::string key{};  // the item's keyEquivalent: one lower-case character, or "" for none
     std::uint64_t modifier_mask = 0;  // its keyEquivalentModifierMask
     friend bool operator==(const CocoaKeyEquivalent&, const CocoaKeyEquivalent&) = default;
 };

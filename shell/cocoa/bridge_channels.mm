@@ -34,12 +34,14 @@ std::string utf8_bytes(NSString* text) {
 NSDictionary<NSString*, NSString*>* header_fields(const std::string& content_type,
                                                   const bridge::Headers& headers) {
     NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
-    if (!content_type.empty()) fields[@"Content-Type"] = tallowick::shell::cocoa::ns_string(content_type);
+    if (!content_type.empty())
+        fields[@"Content-Type"] = tallowick::shell::cocoa::ns_string(content_type);
     // A field given twice is one field with both values, as HTTP joins them.
     for (const auto& [name, value] : headers) {
         NSString* key = tallowick::shell::cocoa::ns_string(name);
         NSString* joined = tallowick::shell::cocoa::ns_string(value);
-        if (NSString* before = fields[key]) joined = [NSString stringWithFormat:@"%@, %@", before, joined];
+        if (NSString* before = fields[key])
+            joined = [NSString stringWithFormat:@"%@, %@", before, joined];
         fields[key] = joined;
     }
     return fields;
@@ -70,10 +72,10 @@ NSDictionary<NSString*, NSString*>* header_fields(const std::string& content_typ
 }
 
 - (void)task:(id<WKURLSchemeTask>)task
-      finish:(int)status
- contentType:(const std::string&)contentType
-        body:(NSData*)body
-     headers:(const bridge::Headers&)headers {
+         finish:(int)status
+    contentType:(const std::string&)contentType
+           body:(NSData*)body
+        headers:(const bridge::Headers&)headers {
     if (![_running containsObject:task]) return;
     [_running removeObject:task];
     NSHTTPURLResponse* response =
@@ -106,10 +108,10 @@ NSDictionary<NSString*, NSString*>* header_fields(const std::string& content_typ
             tallowick::kCallScheme) {
             const bridge::ContentResponse content = environment.builtin_content(uri);
             [self task:task
-                 finish:content.status
-            contentType:content.content_type
-                   body:[NSData dataWithBytes:content.body.data() length:content.body.size()]
-                headers:content.headers];
+                     finish:content.status
+                contentType:content.content_type
+                       body:[NSData dataWithBytes:content.body.data() length:content.body.size()]
+                    headers:content.headers];
             return;
         }
         auto* web_view = static_cast<TallowickWebView*>(webView);
@@ -138,10 +140,10 @@ NSDictionary<NSString*, NSString*>* header_fields(const std::string& content_typ
             call, caller, document_origin(*_native, web_view->_label),
             [handler, task](int status, const bridge::SchemeReply& reply) {
                 [handler task:task
-                       finish:status
-                  contentType:reply.content_type
-                         body:[NSData dataWithBytes:reply.body.data() length:reply.body.size()]
-                      headers:reply.headers];
+                         finish:status
+                    contentType:reply.content_type
+                           body:[NSData dataWithBytes:reply.body.data() length:reply.body.size()]
+                        headers:reply.headers];
             },
             [handler, task] { [handler failTask:task]; });
     });
@@ -247,7 +249,8 @@ NSString* binary_text(const bridge::Bytes& bytes) {
             .handle_channel_message(
                 message_text, {web_view->_windowLabel, label}, *sender,
                 [&native, label](std::string script) {
-                    if (native.page_host) native.page_host->evaluate_script(label, std::move(script));
+                    if (native.page_host)
+                        native.page_host->evaluate_script(label, std::move(script));
                 },
                 [held](bridge::ChannelReply answer) {
                     if (!answer.bytes) {
@@ -267,7 +270,8 @@ namespace tallowick::shell::cocoa {
 void register_shell_schemes(PortState& native, const ProductConfig& config,
                             WKWebViewConfiguration* configuration) {
     if (native.scheme_handler == nil) {
-        native.scheme_handler = [[TallowickSchemeHandler alloc] initWithState:&native config:&config];
+        native.scheme_handler = [[TallowickSchemeHandler alloc] initWithState:&native
+                                                                       config:&config];
     }
     for (const std::string& scheme : ShellSchemes{}.registered) {
         if (scheme != kCallScheme && scheme != kBuiltInContentScheme) {
@@ -282,7 +286,8 @@ void connect_page_environment(PortState& native, const ProductConfig& config, WK
                               std::string window_label) {
     (void)window_label;
     bridge::PageEnvironment& environment = page_environment(native, config);
-    WKContentWorld* shell_world = [WKContentWorld worldWithName:ns_string(bridge::kShellScriptWorld)];
+    WKContentWorld* shell_world =
+        [WKContentWorld worldWithName:ns_string(bridge::kShellScriptWorld)];
     [content addUserScript:[[WKUserScript alloc]
                                  initWithSource:ns_string(environment.shell_world_script())
                                   injectionTime:WKUserScriptInjectionTimeAtDocumentStart
@@ -296,10 +301,11 @@ void connect_page_environment(PortState& native, const ProductConfig& config, WK
                                      inContentWorld:[WKContentWorld pageWorld]]];
     }
     // For the shell's own world only: page scripts cannot post to it.
-    [content addScriptMessageHandlerWithReply:[[TallowickMessageHandler alloc] initWithState:&native
-                                                                                      config:&config]
-                                 contentWorld:shell_world
-                                         name:@"shell"];
+    [content
+        addScriptMessageHandlerWithReply:[[TallowickMessageHandler alloc] initWithState:&native
+                                                                                 config:&config]
+                            contentWorld:shell_world
+                                    name:@"shell"];
     native.web_views.insert_or_assign(std::move(label), web_view);
 }
 

@@ -6,8 +6,8 @@ namespace tallowick::shell::cocoa {
 
 void desktop_theme(std::function<void(bridge::Theme)> done) {
     NSAppearance* appearance = [[NSApplication sharedApplication] effectiveAppearance];
-    NSAppearanceName match =
-        [appearance bestMatchFromAppearancesWithNames:@[ NSAppearanceNameAqua, NSAppearanceNameDarkAqua ]];
+    NSAppearanceName match = [appearance
+        bestMatchFromAppearancesWithNames:@[ NSAppearanceNameAqua, NSAppearanceNameDarkAqua ]];
     done([match isEqualToString:NSAppearanceNameDarkAqua] ? bridge::Theme::dark
                                                           : bridge::Theme::light);
 }

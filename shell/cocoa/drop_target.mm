@@ -22,8 +22,9 @@ namespace engine = tallowick::shell::engine;
 
 - (std::vector<std::string>)draggedPaths:(id<NSDraggingInfo>)info {
     std::vector<std::string> paths;
-    NSArray* urls = [[info draggingPasteboard] readObjectsForClasses:@[ [NSURL class] ]
-                                                             options:@{NSPasteboardURLReadingFileURLsOnlyKey : @YES}];
+    NSArray* urls = [[info draggingPasteboard]
+        readObjectsForClasses:@[ [NSURL class] ]
+                      options:@{NSPasteboardURLReadingFileURLsOnlyKey : @YES}];
     for (NSURL* url in urls) {
         if ([url isFileURL]) paths.push_back(tallowick::shell::cocoa::std_string([url path]));
     }
@@ -33,11 +34,13 @@ namespace engine = tallowick::shell::engine;
 // The pointer in the view, from its top-left corner, in points.
 - (NSPoint)dragPosition:(id<NSDraggingInfo>)info {
     const NSPoint in_view = [self convertPoint:[info draggingLocation] fromView:nil];
-    return NSMakePoint(in_view.x, [self isFlipped] ? in_view.y : [self bounds].size.height - in_view.y);
+    return NSMakePoint(in_view.x,
+                       [self isFlipped] ? in_view.y : [self bounds].size.height - in_view.y);
 }
 
 - (void)raiseDrag:(std::string_view)event payload:(const nlohmann::json&)payload {
-    if (_native->page_environment) _native->page_environment->window_event(_windowLabel, event, payload);
+    if (_native->page_environment)
+        _native->page_environment->window_event(_windowLabel, event, payload);
 }
 
 - (int)dragScale {
@@ -48,8 +51,9 @@ namespace engine = tallowick::shell::engine;
     const NSDragOperation operation = [super draggingEntered:info];
     tallowick::shell::guard_system_callback("draggingEntered", [&] {
         const NSPoint at = [self dragPosition:info];
-        [self raiseDrag:engine::kDragEntered
-                payload:engine::drag_payload([self draggedPaths:info], at.x, at.y, [self dragScale])];
+        [self
+            raiseDrag:engine::kDragEntered
+              payload:engine::drag_payload([self draggedPaths:info], at.x, at.y, [self dragScale])];
     });
     return operation;
 }
@@ -58,7 +62,8 @@ namespace engine = tallowick::shell::engine;
     const NSDragOperation operation = [super draggingUpdated:info];
     tallowick::shell::guard_system_callback("draggingUpdated", [&] {
         const NSPoint at = [self dragPosition:info];
-        [self raiseDrag:engine::kDragOver payload:engine::drag_over_payload(at.x, at.y, [self dragScale])];
+        [self raiseDrag:engine::kDragOver
+                payload:engine::drag_over_payload(at.x, at.y, [self dragScale])];
     });
     return operation;
 }
@@ -73,8 +78,9 @@ namespace engine = tallowick::shell::engine;
     const BOOL performed = [super performDragOperation:info];
     tallowick::shell::guard_system_callback("performDragOperation", [&] {
         const NSPoint at = [self dragPosition:info];
-        [self raiseDrag:engine::kDragDropped
-                payload:engine::drag_payload([self draggedPaths:info], at.x, at.y, [self dragScale])];
+        [self
+            raiseDrag:engine::kDragDropped
+              payload:engine::drag_payload([self draggedPaths:info], at.x, at.y, [self dragScale])];
     });
     return performed;
 }

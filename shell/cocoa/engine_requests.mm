@@ -34,7 +34,8 @@ namespace cocoa = tallowick::shell::cocoa;
     (void)webView;
     (void)message;
     (void)frame;
-    completionHandler(engine::answer_script_dialog(engine::ScriptDialog::confirm).confirmed ? YES : NO);
+    completionHandler(engine::answer_script_dialog(engine::ScriptDialog::confirm).confirmed ? YES
+                                                                                            : NO);
 }
 
 - (void)webView:(WKWebView*)webView
@@ -79,9 +80,10 @@ namespace cocoa = tallowick::shell::cocoa;
     };
     tallowick::shell::guard_system_callback("requestMediaCapturePermission", [&] {
         const engine::MediaDevices devices{
-            .camera = type == WKMediaCaptureTypeCamera || type == WKMediaCaptureTypeCameraAndMicrophone,
-            .microphone =
-                type == WKMediaCaptureTypeMicrophone || type == WKMediaCaptureTypeCameraAndMicrophone};
+            .camera =
+                type == WKMediaCaptureTypeCamera || type == WKMediaCaptureTypeCameraAndMicrophone,
+            .microphone = type == WKMediaCaptureTypeMicrophone ||
+                          type == WKMediaCaptureTypeCameraAndMicrophone};
         const engine::MediaPrompt prompt =
             engine::media_prompt(cocoa::std_string([[webView URL] absoluteString]), devices);
         NSAlert* alert = [[NSAlert alloc] init];

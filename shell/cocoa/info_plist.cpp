@@ -75,13 +75,14 @@ std::string info_plist_xml(const ProductConfig& config) {
     plist.string("CFBundleVersion", numeric_version);
     if (config.bundle.category) plist.string("LSApplicationCategoryType", *config.bundle.category);
     plist.string("LSMinimumSystemVersion", kMinimumSystemVersion);
-    plist.string("NSCameraUsageDescription",
-                 config.product_name + " lets the pages you open use the camera when you allow it.");
+    plist.string(
+        "NSCameraUsageDescription",
+        config.product_name + " lets the pages you open use the camera when you allow it.");
     plist.boolean("NSHighResolutionCapable", true);
     if (config.bundle.copyright) plist.string("NSHumanReadableCopyright", *config.bundle.copyright);
-    plist.string("NSMicrophoneUsageDescription",
-                 config.product_name +
-                     " lets the pages you open use the microphone when you allow it.");
+    plist.string(
+        "NSMicrophoneUsageDescription",
+        config.product_name + " lets the pages you open use the microphone when you allow it.");
     plist.string("NSPrincipalClass", "NSApplication");
     plist.boolean("NSSupportsAutomaticGraphicsSwitching", true);
     return std::move(plist).finish();

@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
     }
     const auto config = tallowick::build_product_config();
     if (!config) {
-        std::cerr << "the configuration record cannot be built: " << config.error().message
-                  << "\n";
+        std::cerr << "the configuration record cannot be built: " << config.error().message << "\n";
         return 1;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

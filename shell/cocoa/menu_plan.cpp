@@ -11,32 +11,39 @@ MenuRole submenu_role(const Submenu& submenu) {
     return MenuRole::none;
 }
 
+MenuItemPlan plan_of(MenuItemPlan::Kind kind, const std::string& id, const std::string& title) {
+    MenuItemPlan plan;
+    plan.kind = kind;
+    plan.id = id;
+    plan.title = title;
+    return plan;
+}
+
 struct PlanItem {
     MenuItemPlan operator()(const StandardItem& item) const {
-        MenuItemPlan plan{.kind = MenuItemPlan::Kind::command, .id = item.id, .title = item.label};
+        MenuItemPlan plan = plan_of(MenuItemPlan::Kind::command, item.id, item.label);
         plan.action = std::string(action_message(item.action));
         plan.key_equivalent = cocoa_key_equivalent(item.key_equivalent);
         plan.enabled = item.enabled;
         return plan;
     }
     MenuItemPlan operator()(const SeparatorItem& item) const {
-        return {.kind = MenuItemPlan::Kind::separator, .id = item.id};
+        return plan_of(MenuItemPlan::Kind::separator, item.id, "");
     }
     MenuItemPlan operator()(const ServicesItem& item) const {
-        MenuItemPlan plan{.kind = MenuItemPlan::Kind::submenu, .id = item.id, .title = item.label};
+        MenuItemPlan plan = plan_of(MenuItemPlan::Kind::submenu, item.id, item.label);
         plan.enabled = item.enabled;
         plan.role = MenuRole::services;
         return plan;
     }
     MenuItemPlan operator()(const AboutItem& item) const {
-        MenuItemPlan plan{.kind = MenuItemPlan::Kind::about, .id = item.id, .title = item.label};
+        MenuItemPlan plan = plan_of(MenuItemPlan::Kind::about, item.id, item.label);
         plan.enabled = item.enabled;
         plan.about = item.about;
         return plan;
     }
     MenuItemPlan operator()(const Submenu& submenu) const {
-        MenuItemPlan plan{
-            .kind = MenuItemPlan::Kind::submenu, .id = submenu.id, .title = submenu.title};
+        MenuItemPlan plan = plan_of(MenuItemPlan::Kind::submenu, submenu.id, submenu.title);
         plan.enabled = submenu.enabled;
         plan.role = submenu_role(submenu);
         plan.autoenables_items = submenu.automatic_enabling;
@@ -45,7 +52,7 @@ struct PlanItem {
         return plan;
     }
     MenuItemPlan operator()(const CustomItem& item) const {
-        MenuItemPlan plan{.kind = MenuItemPlan::Kind::custom, .id = item.id, .title = item.label};
+        MenuItemPlan plan = plan_of(MenuItemPlan::Kind::custom, item.id, item.label);
         plan.key_equivalent = cocoa_key_equivalent(item.key_equivalent);
         plan.enabled = item.enabled;
         plan.checked = item.checked;

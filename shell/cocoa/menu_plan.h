@@ -32,19 +32,19 @@ struct MenuItemPlan {
     };
 
     Kind kind = Kind::command;
-    std::string id;
-    std::string title;   // the item's title, or the submenu's title
-    std::string action;  // the AppKit action message, e.g. "copy:"; "" when there is none
-    CocoaKeyEquivalent key_equivalent;
+    std::string id{};
+    std::string title{};   // the item's title, or the submenu's title
+    std::string action{};  // the AppKit action message, e.g. "copy:"; "" when there is none
+    CocoaKeyEquivalent key_equivalent{};
     bool enabled = true;
-    std::optional<bool> checked;  // a check item's state (NSControlStateValueOn or Off)
+    std::optional<bool> checked{};  // a check item's state (NSControlStateValueOn or Off)
     std::uint64_t custom_key = 0;
-    std::optional<MenuIcon> icon;
-    std::optional<AboutInfo> about;
+    std::optional<MenuIcon> icon{};
+    std::optional<AboutInfo> about{};
     // Submenus only.
     MenuRole role = MenuRole::none;
     bool autoenables_items = false;
-    std::vector<MenuItemPlan> items;
+    std::vector<MenuItemPlan> items{};
 
     friend bool operator==(const MenuItemPlan&, const MenuItemPlan&) = default;
 };

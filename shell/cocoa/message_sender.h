@@ -14,8 +14,8 @@ struct MessageFrame {
     bool main_frame = false;  // WKFrameInfo.mainFrame
     // WKFrameInfo.securityOrigin: the scheme without ":", the host, and the port (0 when
     // it is the scheme's default).
-    std::string_view protocol;
-    std::string_view host;
+    std::string_view protocol{};
+    std::string_view host{};
     std::int64_t port = 0;
 };
 

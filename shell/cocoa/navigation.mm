@@ -56,8 +56,8 @@ namespace cocoa = tallowick::shell::cocoa;
         bool download = false;
         if (@available(macOS 11.3, *)) download = [action shouldPerformDownload] == YES;
         const tallowick::shell::NavigationAction submitted{
-            target, download ? tallowick::shell::PerformAs::download
-                             : tallowick::shell::PerformAs::load};
+            target,
+            download ? tallowick::shell::PerformAs::download : tallowick::shell::PerformAs::load};
         if (tallowick::shell::decide_navigation_action(_hook, submitted) ==
             tallowick::shell::NavigationDecision::follow) {
             policy = WKNavigationActionPolicyAllow;
@@ -110,8 +110,8 @@ namespace cocoa = tallowick::shell::cocoa;
     }
     NSString* failing = [error userInfo][NSURLErrorFailingURLStringErrorKey];
     _failedAddress = cocoa::std_string(failing);
-    const std::string page =
-        engine::load_error_page_html(_failedAddress, cocoa::std_string([error localizedDescription]));
+    const std::string page = engine::load_error_page_html(
+        _failedAddress, cocoa::std_string([error localizedDescription]));
     _loads.error_page_requested();
     // No base address: an opaque document the bridge does not answer.
     [webView loadHTMLString:cocoa::ns_string(page) baseURL:nil];
@@ -125,7 +125,9 @@ namespace cocoa = tallowick::shell::cocoa;
                                             [&] { [self webView:webView failedLoad:error]; });
 }
 
-- (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error {
+- (void)webView:(WKWebView*)webView
+    didFailNavigation:(WKNavigation*)navigation
+            withError:(NSError*)error {
     (void)navigation;
     tallowick::shell::guard_system_callback("didFailNavigation",
                                             [&] { [self webView:webView failedLoad:error]; });
@@ -151,7 +153,9 @@ namespace tallowick::shell::cocoa {
 void connect_navigation_hook(PortState& native, const ProductConfig& config,
                              TallowickWebView* web_view, NavigationHook hook) {
     TallowickNavigationDelegate* delegate =
-        [[TallowickNavigationDelegate alloc] initWithState:&native config:&config hook:std::move(hook)];
+        [[TallowickNavigationDelegate alloc] initWithState:&native
+                                                    config:&config
+                                                      hook:std::move(hook)];
     web_view->_navigationDelegateHeld = delegate;
     [web_view setNavigationDelegate:delegate];
 }

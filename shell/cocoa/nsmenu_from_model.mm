@@ -46,8 +46,8 @@ using tallowick::shell::cocoa::CustomItemActivated;
 
 - (void)showAboutPanel:(id)sender {
     (void)sender;
-    tallowick::shell::guard_system_callback("showAboutPanel",
-                                            [&] { tallowick::shell::cocoa::show_about_panel(_about); });
+    tallowick::shell::guard_system_callback(
+        "showAboutPanel", [&] { tallowick::shell::cocoa::show_about_panel(_about); });
 }
 
 - (void)chooseCustomItem:(id)sender {
@@ -75,11 +75,11 @@ struct MenuMaker {
 
     NSMenuItem* item(const MenuItemPlan& plan) const {
         if (plan.kind == MenuItemPlan::Kind::separator) return [NSMenuItem separatorItem];
-        const SEL action = plan.action.empty() ? nullptr : NSSelectorFromString(ns_string(plan.action));
-        NSMenuItem* made =
-            [[NSMenuItem alloc] initWithTitle:ns_string(plan.title)
-                                       action:action
-                                keyEquivalent:ns_string(plan.key_equivalent.key)];
+        const SEL action =
+            plan.action.empty() ? nullptr : NSSelectorFromString(ns_string(plan.action));
+        NSMenuItem* made = [[NSMenuItem alloc] initWithTitle:ns_string(plan.title)
+                                                      action:action
+                                               keyEquivalent:ns_string(plan.key_equivalent.key)];
         [made setKeyEquivalentModifierMask:static_cast<NSEventModifierFlags>(
                                                plan.key_equivalent.modifier_mask)];
         [made setEnabled:plan.enabled ? YES : NO];
@@ -94,7 +94,8 @@ struct MenuMaker {
             }
             case MenuItemPlan::Kind::custom: {
                 TallowickMenuItemTarget* target =
-                    [[TallowickMenuItemTarget alloc] initWithKey:plan.custom_key activated:activated];
+                    [[TallowickMenuItemTarget alloc] initWithKey:plan.custom_key
+                                                       activated:activated];
                 [made setRepresentedObject:target];
                 [made setTarget:target];
                 [made setAction:@selector(chooseCustomItem:)];

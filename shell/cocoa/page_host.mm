@@ -89,8 +89,7 @@ private:
 };
 
 std::string directory(NSSearchPathDirectory which) {
-    NSArray<NSString*>* paths =
-        NSSearchPathForDirectoriesInDomains(which, NSUserDomainMask, YES);
+    NSArray<NSString*>* paths = NSSearchPathForDirectoriesInDomains(which, NSUserDomainMask, YES);
     return [paths count] > 0 ? std_string(paths[0]) : std::string();
 }
 
@@ -103,9 +102,9 @@ bridge::Directories user_directories() {
     dirs.cache = directory(NSCachesDirectory);
     dirs.temp = std_string(NSTemporaryDirectory());
     const std::pair<const char*, NSSearchPathDirectory> user[] = {
-        {"Desktop", NSDesktopDirectory}, {"Document", NSDocumentDirectory},
+        {"Desktop", NSDesktopDirectory},    {"Document", NSDocumentDirectory},
         {"Download", NSDownloadsDirectory}, {"Audio", NSMusicDirectory},
-        {"Picture", NSPicturesDirectory}, {"Public", NSSharedPublicDirectory},
+        {"Picture", NSPicturesDirectory},   {"Public", NSSharedPublicDirectory},
         {"Video", NSMoviesDirectory},
     };
     for (const auto& [name, which] : user) {

@@ -20,9 +20,8 @@ namespace tallowick::shell::cocoa {
 // Opens `menu` in the window `window_label` at `position` (physical pixels from the
 // window's top-left corner), or at the pointer. AppKit's own About items are in every
 // menu made from the model, so `application_menu` needs nothing more here.
-[[nodiscard]] std::expected<void, std::string> popup_page_menu(PortState& native,
-                                                               std::string_view window_label,
-                                                               const MenuBar& menu,
-                                                               std::optional<bridge::Point> position);
+[[nodiscard]] std::expected<void, std::string> popup_page_menu(
+    PortState& native, std::string_view window_label, const MenuBar& menu,
+    std::optional<bridge::Point> position);
 
 }  // namespace tallowick::shell::cocoa

@@ -37,7 +37,8 @@ namespace engine = tallowick::shell::engine;
             .view_on_screen = engine::Point{on_screen.origin.x,
                                             primary - (on_screen.origin.y + on_screen.size.height)},
             .view_in_window = {frame_in_window.origin.x,
-                               window_height - (frame_in_window.origin.y + frame_in_window.size.height)},
+                               window_height -
+                                   (frame_in_window.origin.y + frame_in_window.size.height)},
             .held = tallowick::shell::cocoa::held_buttons([NSEvent pressedMouseButtons],
                                                           [event buttonNumber]),
             .modifiers = {.ctrl = (flags & NSEventModifierFlagControl) != 0,
@@ -45,18 +46,21 @@ namespace engine = tallowick::shell::engine;
                           .alt = (flags & NSEventModifierFlagOption) != 0,
                           .meta = (flags & NSEventModifierFlagCommand) != 0},
         };
-        [self evaluateJavaScript:tallowick::shell::cocoa::ns_string(engine::side_button_script(side))
-               completionHandler:nil];
+        [self
+            evaluateJavaScript:tallowick::shell::cocoa::ns_string(engine::side_button_script(side))
+             completionHandler:nil];
     });
     return YES;
 }
 
 - (void)otherMouseDown:(NSEvent*)event {
-    if (![self dispatchSideButton:event phase:engine::ButtonPhase::press]) [super otherMouseDown:event];
+    if (![self dispatchSideButton:event phase:engine::ButtonPhase::press])
+        [super otherMouseDown:event];
 }
 
 - (void)otherMouseUp:(NSEvent*)event {
-    if (![self dispatchSideButton:event phase:engine::ButtonPhase::release]) [super otherMouseUp:event];
+    if (![self dispatchSideButton:event phase:engine::ButtonPhase::release])
+        [super otherMouseUp:event];
 }
 
 @end

@@ -48,7 +48,8 @@ namespace cocoa = tallowick::shell::cocoa;
         NSArray<NSScreen*>* screens = [NSScreen screens];
         const double primary = [screens count] > 0 ? [screens[0] frame].size.height : 0;
         const double scale = [[NSScreen mainScreen] backingScaleFactor];
-        const bridge::Point at = cocoa::physical_screen_point(location.x, location.y, primary, scale);
+        const bridge::Point at =
+            cocoa::physical_screen_point(location.x, location.y, primary, scale);
         _events->clicked(*click, static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y));
     });
 }
@@ -65,7 +66,8 @@ namespace cocoa = tallowick::shell::cocoa;
 namespace tallowick::shell::cocoa {
 namespace {
 
-NSMenu* status_menu(const std::vector<StatusMenuItemPlan>& items, TallowickStatusItemTarget* target) {
+NSMenu* status_menu(const std::vector<StatusMenuItemPlan>& items,
+                    TallowickStatusItemTarget* target) {
     NSMenu* menu = [[NSMenu alloc] initWithTitle:@""];
     [menu setAutoenablesItems:NO];
     for (const StatusMenuItemPlan& plan : items) {

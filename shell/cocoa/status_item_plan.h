@@ -17,26 +17,26 @@ struct StatusMenuItemPlan {
     enum class Kind : std::uint8_t { item, separator };
     Kind kind = Kind::item;
     std::int32_t id = 0;  // reported as StatusItemEvents::menu_event(id, "clicked")
-    std::string title;
+    std::string title{};
     bool enabled = true;
     bool hidden = false;
-    std::optional<bool> checked;  // check and radio items: the state shown
-    std::vector<StatusMenuItemPlan> items;  // a submenu's items
+    std::optional<bool> checked{};            // check and radio items: the state shown
+    std::vector<StatusMenuItemPlan> items{};  // a submenu's items
     friend bool operator==(const StatusMenuItemPlan&, const StatusMenuItemPlan&) = default;
 };
 
 struct StatusItemPlan {
-    std::string tooltip;  // the button's toolTip; "" for none
+    std::string tooltip{};  // the button's toolTip; "" for none
     // The button's title: shown only when there is no picture, so that the item is never
     // an empty space in the menu bar (macOS has no theme icons for icon_name).
-    std::string title;
+    std::string title{};
     bool has_image = false;
     bool visible = true;  // NSStatusItem.visible: a passive item is kept out of sight
     // A click opens the menu (NSStatusItem.menu is set) instead of being reported.
     bool click_opens_menu = false;
     // A right click opens the menu; otherwise it is reported as a context click.
     bool context_click_opens_menu = false;
-    std::vector<StatusMenuItemPlan> menu;
+    std::vector<StatusMenuItemPlan> menu{};
     friend bool operator==(const StatusItemPlan&, const StatusItemPlan&) = default;
 };
 

@@ -29,8 +29,11 @@ void apply_web_view_settings(WKWebViewConfiguration* configuration) {
 }
 
 void apply_web_view_settings(WKWebView* web_view) {
-    [web_view setAllowsBackForwardNavigationGestures:
-                  setting_on(engine::EngineSetting::back_forward_gestures) ? YES : NO];
+    [web_view
+        setAllowsBackForwardNavigationGestures:setting_on(
+                                                   engine::EngineSetting::back_forward_gestures)
+                                                   ? YES
+                                                   : NO];
     // Pinch zoom stays off, as the page's zoom level stays 1.
     [web_view setAllowsMagnification:NO];
     if (@available(macOS 13.3, *)) {

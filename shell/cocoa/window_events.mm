@@ -68,26 +68,28 @@ using tallowick::shell::cocoa::PortState;
 
 - (void)windowDidBecomeKey:(NSNotification*)notification {
     (void)notification;
-    tallowick::shell::guard_system_callback(
-        "windowDidBecomeKey", [&] { [self raise:tallowick::shell::bridge::kWindowFocused payload:{}]; });
+    tallowick::shell::guard_system_callback("windowDidBecomeKey", [&] {
+        [self raise:tallowick::shell::bridge::kWindowFocused payload:{}];
+    });
 }
 
 - (void)windowDidResignKey:(NSNotification*)notification {
     (void)notification;
-    tallowick::shell::guard_system_callback(
-        "windowDidResignKey", [&] { [self raise:tallowick::shell::bridge::kWindowBlurred payload:{}]; });
+    tallowick::shell::guard_system_callback("windowDidResignKey", [&] {
+        [self raise:tallowick::shell::bridge::kWindowBlurred payload:{}];
+    });
 }
 
 // AppKit reports a resize when it is done with it (and each step of a live resize).
 - (void)windowDidResize:(NSNotification*)notification {
-    tallowick::shell::guard_system_callback(
-        "windowDidResize", [&] { [self reportGeometry:[notification object]]; });
+    tallowick::shell::guard_system_callback("windowDidResize",
+                                            [&] { [self reportGeometry:[notification object]]; });
 }
 
 // The window moved to a screen of another scale.
 - (void)windowDidChangeBackingProperties:(NSNotification*)notification {
-    tallowick::shell::guard_system_callback(
-        "windowDidChangeBackingProperties", [&] { [self reportGeometry:[notification object]]; });
+    tallowick::shell::guard_system_callback("windowDidChangeBackingProperties",
+                                            [&] { [self reportGeometry:[notification object]]; });
 }
 
 - (void)windowDidMove:(NSNotification*)notification {
@@ -105,9 +107,11 @@ using tallowick::shell::cocoa::PortState;
 
 namespace tallowick::shell::cocoa {
 
-void connect_window_events(PortState& native, App& app, NSWindow* window, const std::string& label) {
-    TallowickWindowDelegate* delegate =
-        [[TallowickWindowDelegate alloc] initWithState:&native app:&app label:label];
+void connect_window_events(PortState& native, App& app, NSWindow* window,
+                           const std::string& label) {
+    TallowickWindowDelegate* delegate = [[TallowickWindowDelegate alloc] initWithState:&native
+                                                                                   app:&app
+                                                                                 label:label];
     [window setDelegate:delegate];
     native.window_delegates.insert_or_assign(label, delegate);
     native.windows.insert_or_assign(label, window);

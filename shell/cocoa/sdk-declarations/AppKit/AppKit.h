@@ -94,7 +94,9 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 // Page "NSMenuItem".
 @interface NSMenuItem : NSObject
 + (NSMenuItem*)separatorItem;
-- (instancetype)initWithTitle:(NSString*)string action:(SEL)selector keyEquivalent:(NSString*)charCode;
+- (instancetype)initWithTitle:(NSString*)string
+                       action:(SEL)selector
+                keyEquivalent:(NSString*)charCode;
 @property NSEventModifierFlags keyEquivalentModifierMask;
 @property(getter=isEnabled) BOOL enabled;
 @property(getter=isHidden) BOOL hidden;
@@ -111,7 +113,9 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @interface NSMenu : NSObject
 - (instancetype)initWithTitle:(NSString*)title;
 - (void)addItem:(NSMenuItem*)newItem;
-- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item atLocation:(NSPoint)location inView:(NSView*)view;
+- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item
+                      atLocation:(NSPoint)location
+                          inView:(NSView*)view;
 @property BOOL autoenablesItems;
 @end
 

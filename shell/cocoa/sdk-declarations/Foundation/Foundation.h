@@ -49,7 +49,7 @@ BOOL NSPointInRect(NSPoint point, NSRect rect);
 
 // Page "NSObject": the root class.
 __attribute__((objc_root_class))
-@interface NSObject <NSObject>
+@interface NSObject<NSObject>
 + (instancetype)alloc;
 + (instancetype)new;
 + (Class)class;
@@ -132,7 +132,7 @@ static const NSStringEncoding NSISOLatin1StringEncoding = 5;
 @end
 
 // Page "NSMutableDictionary".
-@interface NSMutableDictionary<KeyType, ObjectType> : NSDictionary<KeyType, ObjectType>
+@interface NSMutableDictionary<KeyType, ObjectType> : NSDictionary <KeyType, ObjectType>
 + (instancetype)dictionary;
 - (void)setObject:(ObjectType)obj forKeyedSubscript:(KeyType<NSCopying>)key;
 @end
@@ -144,7 +144,7 @@ static const NSStringEncoding NSISOLatin1StringEncoding = 5;
 @end
 
 // Page "NSMutableSet".
-@interface NSMutableSet<ObjectType> : NSSet<ObjectType>
+@interface NSMutableSet<ObjectType> : NSSet <ObjectType>
 - (void)addObject:(ObjectType)object;
 - (void)removeObject:(ObjectType)object;
 @end

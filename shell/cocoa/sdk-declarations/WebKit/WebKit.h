@@ -69,7 +69,8 @@ typedef enum : NSInteger {
 // Page "WKUserContentController".
 @interface WKUserContentController : NSObject
 - (void)addUserScript:(WKUserScript*)userScript;
-- (void)addScriptMessageHandlerWithReply:(id<WKScriptMessageHandlerWithReply>)scriptMessageHandlerWithReply
+- (void)addScriptMessageHandlerWithReply:
+            (id<WKScriptMessageHandlerWithReply>)scriptMessageHandlerWithReply
                             contentWorld:(WKContentWorld*)contentWorld
                                     name:(NSString*)name API_AVAILABLE_MACOS(11.0);
 @end
@@ -161,7 +162,9 @@ typedef enum : NSInteger {
 - (void)webView:(WKWebView*)webView
     didFailProvisionalNavigation:(WKNavigation*)navigation
                        withError:(NSError*)error;
-- (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error;
+- (void)webView:(WKWebView*)webView
+    didFailNavigation:(WKNavigation*)navigation
+            withError:(NSError*)error;
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView;
 @end
 
