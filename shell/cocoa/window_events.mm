@@ -54,15 +54,22 @@ using tallowick::shell::cocoa::PortState;
 }
 
 - (void)windowWillClose:(NSNotification*)notification {
-    (void)notification;
     tallowick::shell::guard_system_callback("windowWillClose", [&] {
         [self raise:tallowick::shell::bridge::kWindowDestroyed payload:{}];
-        _native->web_views.erase(_label);
-        _native->document_origins.erase(_label);
-        _native->windows.erase(_label);
-        _app->remove_window_label(_label);
-        // Last: this removes the delegate itself, which AppKit no longer needs.
-        _native->window_delegates.erase(_label);
+        // The port lets go of the window and of this delegate; AppKit is still closing the
+        // window, so both are kept until the loop has run once more.
+        NSWindow* window = [notification object];
+        TallowickWindowDelegate* delegate = self;
+        [[NSOperationQueue mainQueue] addOperationWithBlock:^{
+          (void)window;
+          (void)delegate;
+        }];
+        const std::string label = _label;
+        _native->web_views.erase(label);
+        _native->document_origins.erase(label);
+        _native->windows.erase(label);
+        _native->window_delegates.erase(label);
+        _app->remove_window_label(label);
     });
 }
 

@@ -197,6 +197,12 @@ static const NSInteger NSURLErrorResourceUnavailable = -1008;
 @property(readonly, copy) NSString* localizedDescription;
 @end
 
+// Page "OperationQueue" (NSOperationQueue).
+@interface NSOperationQueue : NSObject
+@property(class, readonly, strong) NSOperationQueue* mainQueue;
+- (void)addOperationWithBlock:(void (^)(void))block;
+@end
+
 // Page "NSNotification".
 @interface NSNotification : NSObject
 @property(readonly, retain) id object;
