@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "dbus_menu.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "tray_pixmap.h"
@@ -133,7 +134,7 @@ GVariant* pixmaps(const std::optional<bridge::Image>& icon) {
 
 GVariant* no_pixmaps() { return pixmaps(std::nullopt); }
 
-GVariant* menu_value(const bridge::TrayMenuValue& value) {
+GVariant* menu_value(const DbusMenuValue& value) {
     return std::visit(
         [](const auto& v) -> GVariant* {
             using T = std::decay_t<decltype(v)>;
@@ -147,7 +148,7 @@ GVariant* menu_value(const bridge::TrayMenuValue& value) {
         value);
 }
 
-GVariant* menu_properties(const bridge::TrayMenuProperties& properties) {
+GVariant* menu_properties(const DbusMenuProperties& properties) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     for (const auto& [name, value] : properties) {
@@ -156,7 +157,7 @@ GVariant* menu_properties(const bridge::TrayMenuProperties& properties) {
     return g_variant_builder_end(&builder);
 }
 
-GVariant* layout_node(const bridge::TrayMenuLayoutNode& node) {
+GVariant* layout_node(const DbusMenuLayoutNode& node) {
     GVariantBuilder children;
     g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     for (const auto& child : node.children) {
@@ -166,8 +167,7 @@ GVariant* layout_node(const bridge::TrayMenuLayoutNode& node) {
                          g_variant_builder_end(&children));
 }
 
-GVariant* group_properties(
-    const std::vector<std::pair<std::int32_t, bridge::TrayMenuProperties>>& items) {
+GVariant* group_properties(const std::vector<std::pair<std::int32_t, DbusMenuProperties>>& items) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
     for (const auto& [id, properties] : items) {
@@ -204,7 +204,7 @@ GVariant* int_array(const std::vector<std::int32_t>& ints) {
 class DbusStatusItem final : public bridge::StatusItem {
 public:
     DbusStatusItem(bridge::StatusItemModel model, GObjectPtr<GDBusConnection> connection)
-        : model_(model), connection_(std::move(connection)) {}
+        : model_(model), menu_(model.menu), connection_(std::move(connection)) {}
     DbusStatusItem(const DbusStatusItem&) = delete;
     DbusStatusItem& operator=(const DbusStatusItem&) = delete;
 
@@ -280,10 +280,12 @@ public:
         }
     }
 
-    void menu_changed(const bridge::TrayMenu::Change& change) override {
+    void menu_changed() override {
+        const DbusMenuChange change = menu_.show(model_.menu);
+        if (change.empty()) return;
         if (change.layout_updated) {
             emit(kMenuPath, kMenuInterface, "LayoutUpdated",
-                 g_variant_new("(ui)", model_.menu.revision(), 0));
+                 g_variant_new("(ui)", menu_.revision(), 0));
             return;
         }
         GVariantBuilder removed;
@@ -357,7 +359,7 @@ private:
 
     void menu_method(std::string_view name, GVariant* parameters,
                      GDBusMethodInvocation* invocation) {
-        const bridge::TrayMenu& menu = model_.menu;
+        const DbusMenu& menu = menu_;
         if (name == "GetLayout") {
             gint32 parent = 0;
             gint32 depth = 0;
@@ -398,7 +400,7 @@ private:
             gint32 id = 0;
             const char* event = nullptr;
             g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
-            auto handled = model_.events.menu_event(id, event);
+            auto handled = menu_event(id, event);
             if (!handled) {
                 g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs,
                                                            handled.error().c_str());
@@ -412,7 +414,7 @@ private:
             gint32 id = 0;
             const char* event = nullptr;
             while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-                if (!model_.events.menu_event(id, event)) errors.push_back(id);
+                if (!menu_event(id, event)) errors.push_back(id);
             }
             g_variant_iter_free(events);
             g_dbus_method_invocation_return_value(invocation,
@@ -431,6 +433,28 @@ private:
             g_dbus_method_invocation_return_value(
                 invocation, g_variant_new("(@ai@ai)", int_array({}), int_array(errors)));
         }
+    }
+
+    // An Event on the item `id`: a click chooses it, an opening is reported; an id the
+    // menu does not have is an error (the root, 0, only opens).
+    std::expected<void, std::string> menu_event(std::int32_t id, std::string_view event_id) {
+        const DbusMenuItem* target = menu_.find(id);
+        const DbusMenuEvent event = dbus_menu_event(event_id);
+        if (target == nullptr || (id == 0 && event == DbusMenuEvent::clicked)) {
+            return std::unexpected("there is no menu item with the id " + std::to_string(id));
+        }
+        // Reporting may change the menu (a check item turns over), and with it `target`.
+        const std::string model_id = target->model_id;
+        switch (event) {
+            case DbusMenuEvent::clicked:
+                return model_.events.menu_item_activated(model_id);
+            case DbusMenuEvent::opened:
+                model_.events.menu_opened(model_id);
+                return {};
+            case DbusMenuEvent::other:
+                return {};
+        }
+        return {};
     }
 
     static void item_method_cb(GDBusConnection*, const char*, const char*, const char*,
@@ -466,6 +490,7 @@ private:
     }
 
     bridge::StatusItemModel model_;
+    DbusMenu menu_;  // model_.menu as the protocol shows it
     GObjectPtr<GDBusConnection> connection_;
     guint item_registration_ = 0;
     guint menu_registration_ = 0;
