@@ -9,6 +9,7 @@
 #include "page_scripts.h"
 #include "request_origin.h"
 #include "url.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -68,9 +69,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
 
 // Ends a request without an answer the page could read.
 void finish_without_answer(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 bridge::Headers request_headers(WebKitURISchemeRequest* request) {
@@ -123,9 +123,8 @@ void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
                 call, record->caller,
                 document_origin(*context.native, record->caller.webview_label),
                 [held](int status, const bridge::SchemeReply& reply) {
-                    GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
-                    finish(held.get(), status, reply.content_type, bytes, reply.headers);
-                    g_bytes_unref(bytes);
+                    const GBytesPtr bytes(g_bytes_new(reply.body.data(), reply.body.size()));
+                    finish(held.get(), status, reply.content_type, bytes.get(), reply.headers);
                 },
                 [held] { finish_without_answer(held.get()); });
     });
@@ -137,9 +136,8 @@ void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept
         const bridge::ContentResponse content =
             page_environment(*context.native, *context.config)
                 .builtin_content(webkit_uri_scheme_request_get_uri(request));
-        GBytes* body = g_bytes_new_static(content.body.data(), content.body.size());
-        finish(request, content.status, content.content_type, body, content.headers);
-        g_bytes_unref(body);
+        const GBytesPtr body(g_bytes_new_static(content.body.data(), content.body.size()));
+        finish(request, content.status, content.content_type, body.get(), content.headers);
     });
 }
 
@@ -152,10 +150,9 @@ struct HeldReply {
           reply(webkit_script_message_reply_ref(reply)) {}
     HeldReply(const HeldReply&) = delete;
     HeldReply& operator=(const HeldReply&) = delete;
-    ~HeldReply() { webkit_script_message_reply_unref(reply); }
 
     GObjectPtr<JSCContext> context;
-    WebKitScriptMessageReply* reply;
+    ScriptMessageReplyPtr reply;
 };
 
 void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
@@ -175,7 +172,7 @@ void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
         jsc_value_object_set_property_at_index(value.get(), 0, id.get());
         jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
     }
-    webkit_script_message_reply_return_value(held.reply, value.get());
+    webkit_script_message_reply_return_value(held.reply.get(), value.get());
 }
 
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
@@ -271,17 +268,15 @@ void connect_page_environment(PortState& native, const ProductConfig& config,
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);
     const std::string world(bridge::kShellScriptWorld);
-    WebKitUserScript* shell_script = webkit_user_script_new_for_world(
+    const UserScriptPtr shell_script(webkit_user_script_new_for_world(
         environment.shell_world_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, shell_script);
-    webkit_user_script_unref(shell_script);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, shell_script.get());
     for (const std::string& source : environment.scripts()) {
-        WebKitUserScript* script =
+        const UserScriptPtr script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
     }
 
     native.web_views.insert_or_assign(label, web_view);

@@ -73,7 +73,7 @@ public:
         return gtk::decode_image(info, data);
     }
     void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
-        gtk::create_status_item(model, std::move(done));
+        status_items_.create(model, std::move(done));
     }
     void perform_menu_action(MenuAction action) override {
         const auto name = gaction_name(action);
@@ -96,6 +96,7 @@ private:
 
     PortState& native_;
     GtkAppMenuHost app_menu_;
+    StatusItems status_items_;
 };
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }

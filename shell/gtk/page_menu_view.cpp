@@ -21,12 +21,13 @@ gboolean unparent_popup_cb(gpointer popover) noexcept {
         }
         gtk_widget_unparent(GTK_WIDGET(popover));
     }
-    g_object_unref(popover);
     return G_SOURCE_REMOVE;
 }
 
 void popup_closed_cb(GtkPopover* popover, gpointer) noexcept {
-    g_idle_add(&unparent_popup_cb, g_object_ref(popover));
+    // The idle source holds a reference to the popover until it has run.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &unparent_popup_cb, g_object_ref(popover),
+                    &g_object_unref);
 }
 
 void close_open_popup(GtkWindow* window) {

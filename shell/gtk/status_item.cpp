@@ -240,15 +240,14 @@ public:
         static std::atomic<unsigned> counter{0};
         bus_name_ = std::string(kItemInterface) + "-" + std::to_string(::getpid()) + "-" +
                     std::to_string(++counter);
-        GVariant* reply = g_dbus_connection_call_sync(
+        const GVariantPtr reply(g_dbus_connection_call_sync(
             connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
             "org.freedesktop.DBus", "RequestName",
             g_variant_new("(su)", bus_name_.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, GErrorOut(error));
-        if (reply == nullptr) return std::unexpected(message_of(error));
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, GErrorOut(error)));
+        if (!reply) return std::unexpected(message_of(error));
         guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(u)", &result);
         if (result != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */) {
             return std::unexpected("the bus name " + bus_name_ + " is taken");
         }
@@ -365,8 +364,8 @@ private:
             gint32 depth = 0;
             GVariant* names = nullptr;
             g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+            const GVariantPtr owned_names(names);
             auto layout = menu.layout(parent, depth, strings_of(names));
-            g_variant_unref(names);
             if (!layout) {
                 g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs,
                                                            layout.error().c_str());
@@ -378,10 +377,10 @@ private:
             GVariant* ids = nullptr;
             GVariant* names = nullptr;
             g_variant_get(parameters, "(@ai@as)", &ids, &names);
+            const GVariantPtr owned_ids(ids);
+            const GVariantPtr owned_names(names);
             GVariant* answer =
                 group_properties(menu.group_properties(ints_of(ids), strings_of(names)));
-            g_variant_unref(ids);
-            g_variant_unref(names);
             g_dbus_method_invocation_return_value(invocation,
                                                   g_variant_new("(@a(ia{sv}))", answer));
         } else if (name == "GetProperty") {
@@ -411,12 +410,12 @@ private:
             std::vector<std::int32_t> errors;
             GVariantIter* events = nullptr;
             g_variant_get(parameters, "(a(isvu))", &events);
+            const GVariantIterPtr owned_events(events);
             gint32 id = 0;
             const char* event = nullptr;
             while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
                 if (!menu_event(id, event)) errors.push_back(id);
             }
-            g_variant_iter_free(events);
             g_dbus_method_invocation_return_value(invocation,
                                                   g_variant_new("(@ai)", int_array(errors)));
         } else if (name == "AboutToShow") {
@@ -425,11 +424,11 @@ private:
         } else {  // AboutToShowGroup
             GVariant* ids = nullptr;
             g_variant_get(parameters, "(@ai)", &ids);
+            const GVariantPtr owned_ids(ids);
             std::vector<std::int32_t> errors;
             for (const std::int32_t id : ints_of(ids)) {
                 if (menu.find(id) == nullptr) errors.push_back(id);
             }
-            g_variant_unref(ids);
             g_dbus_method_invocation_return_value(
                 invocation, g_variant_new("(@ai@ai)", int_array({}), int_array(errors)));
         }
@@ -497,19 +496,37 @@ private:
     std::string bus_name_;
 };
 
-// An item waiting for the watcher's answer.
-struct Pending {
+}  // namespace
+
+// An item waiting for the watcher's answer, kept by StatusItems.
+struct StatusItems::Pending {
     std::unique_ptr<DbusStatusItem> item;
     bridge::Host::StatusItemDone done;
 };
 
-void registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+namespace {
+
+// What the registration's callback holds: the call's cancellable, and its item for as
+// long as StatusItems keeps it.
+struct Registration {
+    GObjectPtr<GCancellable> cancellable;
+    std::weak_ptr<StatusItems::Pending> pending;
+    StatusItems* items;  // only while `cancellable` is not cancelled
+};
+
+}  // namespace
+
+void StatusItems::registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+    std::unique_ptr<Registration> registration(static_cast<Registration*>(data));
     guard_system_callback("RegisterStatusNotifierItem", [&] {
         GErrorPtr error;
-        GVariant* reply =
-            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error));
-        if (reply == nullptr) {
+        const GVariantPtr reply(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error)));
+        if (g_cancellable_is_cancelled(registration->cancellable.get())) return;
+        const std::shared_ptr<Pending> pending = registration->pending.lock();
+        if (!pending) return;
+        registration->items->pending_.erase(pending.get());
+        if (!reply) {
             const bool no_watcher =
                 g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                 g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
@@ -519,14 +536,18 @@ void registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcep
                            : "the status bar did not take the tray icon: " + message_of(error)));
             return;
         }
-        g_variant_unref(reply);
         pending->done(std::unique_ptr<bridge::StatusItem>(std::move(pending->item)));
     });
 }
 
-}  // namespace
+StatusItems::StatusItems() : cancellable_(g_cancellable_new()) {}
 
-void create_status_item(bridge::StatusItemModel model, bridge::Host::StatusItemDone done) {
+StatusItems::~StatusItems() {
+    // The items still waiting go (off the bus) unanswered.
+    g_cancellable_cancel(cancellable_.get());
+}
+
+void StatusItems::create(bridge::StatusItemModel model, bridge::Host::StatusItemDone done) {
     const auto fail = [&done](std::string_view what, const GErrorPtr& error) {
         done(std::unexpected("cannot show a tray icon: " + std::string(what) + ": " +
                              message_of(error)));
@@ -552,11 +573,14 @@ void create_status_item(bridge::StatusItemModel model, bridge::Host::StatusItemD
     }
     GDBusConnection* bus = item->connection();
     const std::string name = item->bus_name();
-    auto pending = std::make_unique<Pending>(Pending{std::move(item), std::move(done)});
+    auto pending = std::make_shared<Pending>(Pending{std::move(item), std::move(done)});
+    pending_.emplace(pending.get(), pending);
+    auto* registration = new Registration{
+        GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable_.get()))), pending, this};
     g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName,
                            "RegisterStatusNotifierItem", g_variant_new("(s)", name.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kRegisterTimeoutMs, nullptr,
-                           &registered_cb, pending.release());
+                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kRegisterTimeoutMs,
+                           cancellable_.get(), &registered_cb, registration);
 }
 
 }  // namespace tallowick::shell::gtk

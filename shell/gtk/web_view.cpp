@@ -16,6 +16,7 @@
 #include "preferred_languages.h"
 #include "side_buttons.h"
 #include "web_view_settings.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -24,11 +25,10 @@ namespace {
 void add_initialization_scripts(WebKitUserContentManager* content,
                                 const std::vector<std::string>& scripts) {
     for (const std::string& source : scripts) {
-        WebKitUserScript* script =
+        const UserScriptPtr script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
     }
 }
 
