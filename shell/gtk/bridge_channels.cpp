@@ -34,11 +34,6 @@ const WebViewRecord* record_of(WebKitWebView* web_view) {
         g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
 }
 
-std::string document_origin(const PortState& native, std::string_view label) {
-    const auto found = native.document_origins.find(label);
-    return found != native.document_origins.end() ? found->second : std::string();
-}
-
 using SchemeRequestPtr = std::shared_ptr<WebKitURISchemeRequest>;
 
 SchemeRequestPtr hold(WebKitURISchemeRequest* request) {
@@ -121,7 +116,7 @@ void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
         page_environment(*context.native, *context.config)
             .handle_scheme_request(
                 call, record->caller,
-                document_origin(*context.native, record->caller.webview_label),
+                context.native->web_views.document_origin(record->caller.webview_label),
                 [held](int status, const bridge::SchemeReply& reply) {
                     const GBytesPtr bytes(g_bytes_new(reply.body.data(), reply.body.size()));
                     finish(held.get(), status, reply.content_type, bytes.get(), reply.headers);
@@ -206,11 +201,10 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         auto held = std::make_shared<HeldReply>(jsc_value_get_context(value), reply);
         page_environment(native, *record.config)
             .handle_channel_message(
-                text, record.caller, document_origin(native, record.caller.webview_label),
+                text, record.caller, native.web_views.document_origin(record.caller.webview_label),
                 [&native, label = record.caller.webview_label](std::string script) {
-                    if (native.page_host) {
-                        native.page_host->evaluate_script(label, std::move(script));
-                    }
+                    if (native.bridge.host)
+                        native.bridge.host->evaluate_script(label, std::move(script));
                 },
                 [held](bridge::ChannelReply answer) { return_reply(*held, answer); },
                 std::move(attached));
@@ -224,8 +218,8 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     guard_system_callback("load-changed", [&] {
         const char* uri = webkit_web_view_get_uri(web_view);
         const auto address = url::parse(uri != nullptr ? uri : "");
-        record.native->document_origins.insert_or_assign(record.caller.webview_label,
-                                                         address ? address->origin() : "null");
+        record.native->web_views.set_document_origin(record.caller.webview_label,
+                                                     address ? address->origin() : "null");
         page_environment(*record.native, *record.config)
             .document_committed(record.caller.webview_label);
     });
@@ -233,16 +227,15 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
 
 void web_view_destroyed_cb(GtkWidget*, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
-    record.native->web_views.erase(record.caller.webview_label);
-    record.native->document_origins.erase(record.caller.webview_label);
+    record.native->web_views.remove(record.caller.webview_label);
 }
 
 }  // namespace
 
 void register_shell_schemes(PortState& native, const ProductConfig& config,
                             WebKitWebContext* context) {
-    if (native.shell_schemes_registered) return;
-    native.shell_schemes_registered = true;
+    if (native.web_views.shell_schemes_registered) return;
+    native.web_views.shell_schemes_registered = true;
     // Lives as long as the process: the context keeps the handlers.
     auto* scheme_context = new SchemeContext{&native, &config};
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -279,7 +272,7 @@ void connect_page_environment(PortState& native, const ProductConfig& config,
         webkit_user_content_manager_add_script(content, script.get());
     }
 
-    native.web_views.insert_or_assign(label, web_view);
+    native.web_views.add(label, web_view);
     auto* record = new WebViewRecord{&native, &config, {std::move(window_label), std::move(label)}};
     g_object_set_data_full(G_OBJECT(web_view), kWebViewRecordKey, record,
                            [](gpointer data) { delete static_cast<WebViewRecord*>(data); });

@@ -137,12 +137,12 @@ private:
         change();
         apply();
         const bridge::Theme now = theme_.theme();
-        if (now == before || !native_.page_environment) return;
+        if (now == before || !native_.bridge.environment) return;
         const std::string name(bridge::theme_name(now));
         std::vector<std::string> labels;
-        for (const auto& [label, window] : native_.windows) labels.push_back(label);
+        for (const auto& [label, window] : native_.windows.all()) labels.push_back(label);
         for (const auto& label : labels) {
-            native_.page_environment->window_event(label, bridge::kWindowThemeChanged, name);
+            native_.bridge.environment->window_event(label, bridge::kWindowThemeChanged, name);
         }
     }
 
@@ -229,23 +229,24 @@ private:
 };
 
 ThemeWatch* find_watch(PortState& native) {
-    if (native.application == nullptr) return nullptr;
-    return static_cast<ThemeWatch*>(g_object_get_data(G_OBJECT(native.application), kWatchKey));
+    if (native.loop.application == nullptr) return nullptr;
+    return static_cast<ThemeWatch*>(
+        g_object_get_data(G_OBJECT(native.loop.application), kWatchKey));
 }
 
 GDBusConnection* application_bus(PortState& native) {
     // The application's own session-bus connection: none is opened for this.
-    return native.application != nullptr
-               ? g_application_get_dbus_connection(G_APPLICATION(native.application))
+    return native.loop.application != nullptr
+               ? g_application_get_dbus_connection(G_APPLICATION(native.loop.application))
                : nullptr;
 }
 
 }  // namespace
 
 void watch_desktop_theme(PortState& native) {
-    if (native.application == nullptr || find_watch(native) != nullptr) return;
+    if (native.loop.application == nullptr || find_watch(native) != nullptr) return;
     auto* watch = new ThemeWatch(native, gtk_settings_get_default(), application_bus(native));
-    g_object_set_data_full(G_OBJECT(native.application), kWatchKey, watch,
+    g_object_set_data_full(G_OBJECT(native.loop.application), kWatchKey, watch,
                            [](gpointer data) { delete static_cast<ThemeWatch*>(data); });
     watch->start();
 }

@@ -20,7 +20,7 @@ struct DropState {
     // A read still on its way when the view goes must not reach this state.
     ~DropState() { g_cancellable_cancel(cancellable.get()); }
 
-    PortState* native = nullptr;
+    PageBridge* page_bridge = nullptr;
     std::string window_label;
     GtkWidget* view = nullptr;
 
@@ -36,8 +36,8 @@ struct DropState {
 };
 
 void raise(DropState& state, std::string_view event, const nlohmann::json& payload) {
-    if (state.native->page_environment) {
-        state.native->page_environment->window_event(state.window_label, event, payload);
+    if (state.page_bridge->environment) {
+        state.page_bridge->environment->window_event(state.window_label, event, payload);
     }
 }
 
@@ -155,14 +155,15 @@ gboolean drop_cb(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointe
 
 }  // namespace
 
-void connect_drop_target(PortState& native, WebKitWebView* web_view, std::string window_label) {
+void connect_drop_target(PageBridge& page_bridge, WebKitWebView* web_view,
+                         std::string window_label) {
     // Any format and any action: the controller runs before the engine's own drop target
     // (capture phase) and accepts every drag, so the engine's never sees one.
     GtkDropTargetAsync* target = gtk_drop_target_async_new(
         nullptr, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
     auto* state = new DropState;
-    state->native = &native;
+    state->page_bridge = &page_bridge;
     state->window_label = std::move(window_label);
     state->view = GTK_WIDGET(web_view);
     g_object_set_data_full(G_OBJECT(target), "tallowick-drop-state", state,

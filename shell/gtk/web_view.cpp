@@ -60,7 +60,7 @@ GtkWidget* create_web_view(PortState& native, const ProductConfig& config,
     connect_load_failures(web_view);
     connect_page_stops(web_view, std::string(config.front_end_address.href()));
     connect_side_buttons(web_view);
-    connect_drop_target(native, web_view, options.label);
+    connect_drop_target(native.bridge, web_view, options.label);
 
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);
