@@ -14,8 +14,18 @@
 namespace bridge = tallowick::shell::bridge;
 namespace cocoa = tallowick::shell::cocoa;
 
-// Receives the button's clicks and the menu's choices, and reports them to the core.
-@interface TallowickStatusItemTarget : NSObject
+// A status item's menu or submenu, named by the model id of the item that opens it ("" for
+// the menu itself), which is what its opening reports.
+@interface TallowickStatusMenu : NSMenu
+@property(nonatomic, copy) NSString* modelId;
+@end
+
+@implementation TallowickStatusMenu
+@end
+
+// Receives the button's clicks and the menu's choices and openings, and reports them to
+// the core.
+@interface TallowickStatusItemTarget : NSObject <NSMenuDelegate>
 - (instancetype)initWithEvents:(bridge::StatusItemEvents*)events;
 - (void)buttonClicked:(id)sender;
 - (void)menuItemChosen:(id)sender;
@@ -57,7 +67,14 @@ namespace cocoa = tallowick::shell::cocoa;
 - (void)menuItemChosen:(id)sender {
     tallowick::shell::guard_system_callback("statusMenuItemChosen", [&] {
         NSMenuItem* item = sender;
-        (void)_events->menu_event(static_cast<std::int32_t>([item tag]), "clicked");
+        (void)_events->menu_item_activated(cocoa::std_string([item representedObject]));
+    });
+}
+
+- (void)menuWillOpen:(NSMenu*)menu {
+    tallowick::shell::guard_system_callback("statusMenuWillOpen", [&] {
+        if (![menu isKindOfClass:[TallowickStatusMenu class]]) return;
+        _events->menu_opened(cocoa::std_string([static_cast<TallowickStatusMenu*>(menu) modelId]));
     });
 }
 
@@ -66,9 +83,11 @@ namespace cocoa = tallowick::shell::cocoa;
 namespace tallowick::shell::cocoa {
 namespace {
 
-NSMenu* status_menu(const std::vector<StatusMenuItemPlan>& items,
+NSMenu* status_menu(const std::string& model_id, const std::vector<StatusMenuItemPlan>& items,
                     TallowickStatusItemTarget* target) {
-    NSMenu* menu = [[NSMenu alloc] initWithTitle:@""];
+    TallowickStatusMenu* menu = [[TallowickStatusMenu alloc] initWithTitle:@""];
+    [menu setModelId:ns_string(model_id)];
+    [menu setDelegate:target];
     [menu setAutoenablesItems:NO];
     for (const StatusMenuItemPlan& plan : items) {
         NSMenuItem* item = nil;
@@ -79,14 +98,15 @@ NSMenu* status_menu(const std::vector<StatusMenuItemPlan>& items,
                                               action:@selector(menuItemChosen:)
                                        keyEquivalent:@""];
             [item setTarget:target];
-            [item setTag:plan.id];
+            [item setRepresentedObject:ns_string(plan.id)];
             [item setEnabled:plan.enabled ? YES : NO];
             if (plan.checked) {
                 [item setState:*plan.checked ? NSControlStateValueOn : NSControlStateValueOff];
             }
-            if (!plan.items.empty()) [item setSubmenu:status_menu(plan.items, target)];
+            if (!plan.items.empty()) {
+                [item setSubmenu:status_menu(plan.id, plan.items, target)];
+            }
         }
-        [item setHidden:plan.hidden ? YES : NO];
         [menu addItem:item];
     }
     return menu;
@@ -110,9 +130,7 @@ public:
     ~CocoaStatusItem() override { [[NSStatusBar systemStatusBar] removeStatusItem:item_]; }
 
     void properties_changed(std::span<const bridge::TrayChange>) override { apply(); }
-    void menu_changed(const bridge::TrayMenu::Change& change) override {
-        if (!change.empty()) apply();
-    }
+    void menu_changed() override { apply(); }
 
 private:
     void apply() {
@@ -128,7 +146,7 @@ private:
         }
         [button setImage:image];
         [item_ setVisible:plan.visible ? YES : NO];
-        NSMenu* menu = plan.menu.empty() ? nil : status_menu(plan.menu, target_);
+        NSMenu* menu = plan.menu.empty() ? nil : status_menu("", plan.menu, target_);
         [item_ setMenu:plan.click_opens_menu ? menu : nil];
         [target_ setContextMenu:plan.context_click_opens_menu ? menu : nil];
     }

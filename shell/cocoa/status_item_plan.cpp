@@ -10,13 +10,11 @@ StatusMenuItemPlan plan_menu_item(const TrayMenuItem& item) {
     plan.id = item.id;
     if (item.kind == TrayMenuItem::Kind::separator) {
         plan.kind = StatusMenuItemPlan::Kind::separator;
-        plan.hidden = !item.visible;
         return plan;
     }
     plan.title = item.label;
     plan.enabled = item.enabled;
-    plan.hidden = !item.visible;
-    if (item.toggle != TrayMenuItem::Toggle::none) plan.checked = item.checked;
+    plan.checked = item.checked;
     plan.items.reserve(item.children.size());
     for (const TrayMenuItem& child : item.children) plan.items.push_back(plan_menu_item(child));
     return plan;
@@ -31,7 +29,7 @@ StatusItemPlan status_item_plan(const bridge::TrayItemProperties& properties,
     plan.has_image = properties.icon.has_value();
     if (!plan.has_image) plan.title = properties.title.empty() ? properties.id : properties.title;
     plan.visible = properties.status == bridge::TrayStatus::active;
-    for (const TrayMenuItem& item : menu.root().children) plan.menu.push_back(plan_menu_item(item));
+    for (const TrayMenuItem& item : menu.items) plan.menu.push_back(plan_menu_item(item));
     const bool has_menu = !plan.menu.empty();
     plan.click_opens_menu = has_menu && properties.item_is_menu;
     plan.context_click_opens_menu = has_menu && !properties.item_is_menu;

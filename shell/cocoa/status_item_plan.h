@@ -1,8 +1,8 @@
 #pragma once
 // A tray item as macOS shows it: an NSStatusItem whose button shows the picture (or the
-// title where there is none) and the tooltip, with the item's menu as NSMenuItems.
-// The menu is read from the tray menu tree (tray_menu.h), whose numeric ids are what a
-// chosen item reports.
+// title where there is none) and the tooltip, with the item's menu (tray_menu.h) as
+// NSMenuItems. macOS has every standard command, so no item is left out; a chosen item
+// reports its model id.
 
 #include <cstdint>
 #include <optional>
@@ -16,11 +16,10 @@ namespace tallowick::shell::cocoa {
 struct StatusMenuItemPlan {
     enum class Kind : std::uint8_t { item, separator };
     Kind kind = Kind::item;
-    std::int32_t id = 0;  // reported as StatusItemEvents::menu_event(id, "clicked")
+    std::string id{};  // reported as StatusItemEvents::menu_item_activated(id)
     std::string title{};
     bool enabled = true;
-    bool hidden = false;
-    std::optional<bool> checked{};            // check and radio items: the state shown
+    std::optional<bool> checked{};            // check items: the state shown
     std::vector<StatusMenuItemPlan> items{};  // a submenu's items
     friend bool operator==(const StatusMenuItemPlan&, const StatusMenuItemPlan&) = default;
 };

@@ -14,9 +14,9 @@ using bridge::TrayItemProperties;
 using bridge::TrayMenu;
 using bridge::TrayMenuItem;
 
-TrayMenuItem item(std::int32_t id, std::string label) {
+TrayMenuItem item(std::string id, std::string label) {
     TrayMenuItem made;
-    made.id = id;
+    made.id = std::move(id);
     made.label = std::move(label);
     return made;
 }
@@ -42,11 +42,7 @@ TrayItemProperties properties(std::string id, const Shown& shown) {
     return made;
 }
 
-TrayMenu one_item_menu() {
-    TrayMenuItem root;
-    root.children.push_back(item(1, "Open"));
-    return TrayMenu(root);
-}
+TrayMenu one_item_menu() { return TrayMenu{{item("open", "Open")}}; }
 
 struct ButtonCase {
     const char* name;
@@ -95,34 +91,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusItemMenu, ItemsKeepIdsStatesSeparatorsAndSubmenus) {
-    TrayMenuItem root;
-    TrayMenuItem check = item(1, "Alerts");
-    check.toggle = TrayMenuItem::Toggle::checkmark;
+    TrayMenuItem check = item("alerts", "Alerts");
     check.checked = true;
-    TrayMenuItem radio = item(2, "Compact");
-    radio.toggle = TrayMenuItem::Toggle::radio;
-    TrayMenuItem separator = item(3, "");
+    TrayMenuItem unchecked = item("compact", "Compact");
+    unchecked.checked = false;
+    TrayMenuItem separator = item("sep", "");
     separator.kind = TrayMenuItem::Kind::separator;
-    TrayMenuItem more = item(4, "More");
-    TrayMenuItem hidden = item(5, "Secret");
-    hidden.visible = false;
-    hidden.enabled = false;
-    more.children.push_back(hidden);
-    root.children = {check, radio, separator, more};
+    TrayMenuItem more = item("more", "More");
+    TrayMenuItem later = item("later", "Later");
+    later.enabled = false;
+    // A standard command stays: macOS has them all, and the core carries it out.
+    TrayMenuItem quit = item("quit", "Quit");
+    quit.action = MenuAction::terminate;
+    more.children = {later, quit};
 
-    const StatusItemPlan plan = status_item_plan(properties("t", {}), TrayMenu(root));
+    const StatusItemPlan plan =
+        status_item_plan(properties("t", {}), TrayMenu{{check, unchecked, separator, more}});
     ASSERT_EQ(plan.menu.size(), 4U);
-    EXPECT_EQ(plan.menu[0].id, 1);
+    EXPECT_EQ(plan.menu[0].id, "alerts");
     EXPECT_EQ(plan.menu[0].title, "Alerts");
     EXPECT_EQ(plan.menu[0].checked, std::optional<bool>(true));
     EXPECT_EQ(plan.menu[1].checked, std::optional<bool>(false));
     EXPECT_EQ(plan.menu[2].kind, StatusMenuItemPlan::Kind::separator);
-    EXPECT_FALSE(plan.menu[3].checked.has_value());
-    ASSERT_EQ(plan.menu[3].items.size(), 1U);
-    const StatusMenuItemPlan& secret = plan.menu[3].items[0];
-    EXPECT_EQ(secret.id, 5);
-    EXPECT_TRUE(secret.hidden);
-    EXPECT_FALSE(secret.enabled);
+    EXPECT_FALSE(plan.menu[3].checked.has_value());  // no check mark at all
+    ASSERT_EQ(plan.menu[3].items.size(), 2U);
+    EXPECT_EQ(plan.menu[3].items[0].id, "later");
+    EXPECT_FALSE(plan.menu[3].items[0].enabled);
+    EXPECT_EQ(plan.menu[3].items[1].id, "quit");
+    EXPECT_EQ(plan.menu[3].items[1].title, "Quit");
 }
 
 TEST(StatusItemClick, MouseButtonsAreTheTrayClicks) {

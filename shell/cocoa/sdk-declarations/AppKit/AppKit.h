@@ -109,14 +109,23 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @property NSInteger tag;
 @end
 
+@protocol NSMenuDelegate;
+
 // Page "NSMenu".
 @interface NSMenu : NSObject
 - (instancetype)initWithTitle:(NSString*)title;
+@property(weak) id<NSMenuDelegate> delegate;
 - (void)addItem:(NSMenuItem*)newItem;
 - (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item
                       atLocation:(NSPoint)location
                           inView:(NSView*)view;
 @property BOOL autoenablesItems;
+@end
+
+// Page "NSMenuDelegate".
+@protocol NSMenuDelegate <NSObject>
+@optional
+- (void)menuWillOpen:(NSMenu*)menu;
 @end
 
 // Page "NSApplication.ActivationPolicy" (NSApplicationActivationPolicy).
