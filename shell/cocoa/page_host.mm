@@ -6,6 +6,7 @@
 
 #include "desktop_theme.h"
 #include "fatal.h"
+#include "image_decoder.h"
 #include "launch_key.h"
 #include "page_menu_view.h"
 #include "status_item.h"
@@ -62,6 +63,10 @@ public:
     std::expected<bridge::Rect, std::string> webview_bounds(
         std::string_view webview_label) override {
         return web_view_bounds(native_, webview_label);
+    }
+    std::expected<bridge::Image, std::string> decode_image(
+        const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
+        return cocoa::decode_image(info, data);
     }
     void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
         cocoa::create_status_item(model, std::move(done));

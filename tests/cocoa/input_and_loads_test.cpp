@@ -1,8 +1,11 @@
-// What AppKit's and WebKit's numbers mean to the core: side buttons and held buttons,
-// and a failed load's error.
+// What AppKit's and WebKit's numbers mean to the core: side buttons and held buttons, a
+// failed load's error, and the premultiplied pixels AppKit draws.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "load_failure_kind.h"
+#include "pixels.h"
 #include "side_button_number.h"
 
 namespace tallowick::shell::cocoa {
@@ -43,6 +46,27 @@ TEST(CocoaLoadFailures, ErrorsMapToTheirKinds) {
     // The same number in another domain is not the same error.
     EXPECT_EQ(load_failure_kind("WKErrorDomain", -999), LoadFailure::network);
     EXPECT_EQ(load_failure_kind("NSURLErrorDomain", 102), LoadFailure::network);
+}
+
+TEST(CocoaPixels, PremultipliedColoursAreDividedByTheirAlpha) {
+    std::vector<std::uint8_t> rgba = {
+        255, 128, 0,  255,  // opaque: as it is
+        64,  32,  0,  128,  // half transparent: doubled, rounded
+        0,   0,   0,  0,    // transparent: black
+        10,  20,  30, 0,    // transparent with colour left over: black, never a division by 0
+        3,   2,   1,  3,    // nearly transparent: 255, 170, 85
+        200, 1,   1,  100,  // colour over its alpha (not a valid premultiplied value): 255
+    };
+    unpremultiply_rgba(rgba);
+    const std::vector<std::uint8_t> expected = {
+        255, 128, 0,  255,  //
+        128, 64,  0,  128,  //
+        0,   0,   0,  0,    //
+        0,   0,   0,  0,    //
+        255, 170, 85, 3,    //
+        255, 3,   3,  100,  //
+    };
+    EXPECT_EQ(rgba, expected);
 }
 
 }  // namespace

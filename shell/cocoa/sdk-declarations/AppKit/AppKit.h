@@ -277,6 +277,7 @@ static const NSWindowLevel NSNormalWindowLevel = 0;
 
 // Page "NSImageRep".
 @interface NSImageRep : NSObject
+- (BOOL)drawInRect:(NSRect)rect;
 @end
 
 // Page "NSColorSpaceName" and "NSDeviceRGBColorSpace".
@@ -292,6 +293,7 @@ enum : NSUInteger {
 
 // Page "NSBitmapImageRep".
 @interface NSBitmapImageRep : NSImageRep
++ (instancetype)imageRepWithData:(NSData*)data;
 - (instancetype)initWithBitmapDataPlanes:(unsigned char**)planes
                               pixelsWide:(NSInteger)width
                               pixelsHigh:(NSInteger)height
@@ -304,6 +306,16 @@ enum : NSUInteger {
                              bytesPerRow:(NSInteger)rBytes
                             bitsPerPixel:(NSInteger)pBits;
 @property(readonly) unsigned char* bitmapData;
+@property NSInteger pixelsWide;
+@property NSInteger pixelsHigh;
+@end
+
+// Page "NSGraphicsContext".
+@interface NSGraphicsContext : NSObject
++ (NSGraphicsContext*)graphicsContextWithBitmapImageRep:(NSBitmapImageRep*)bitmapRep;
++ (void)saveGraphicsState;
++ (void)restoreGraphicsState;
+@property(class, strong) NSGraphicsContext* currentContext;
 @end
 
 // Page "NSImage".
