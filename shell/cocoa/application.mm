@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "menu_bar.h"
 #include "platform_port.h"
+#include "system_quit.h"
 
 using tallowick::shell::Activation;
 using tallowick::shell::App;
@@ -104,6 +105,8 @@ std::expected<int, ShellError> CocoaPort::run_event_loop(App& app, Launch& launc
                                               installed.error().message});
         }
     }
+    // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.
+    const SystemQuit system_quit;
     // Returns only when the loop is stopped; terminate: ends the process itself, with
     // status 0, after the delegate has been told.
     [state_.application run];

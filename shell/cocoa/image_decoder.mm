@@ -14,7 +14,8 @@ std::expected<bridge::Image, std::string> decode_image(const bridge::EncodedImag
     NSBitmapImageRep* source =
         [NSBitmapImageRep imageRepWithData:[NSData dataWithBytes:data.data() length:data.size()]];
     if (source == nil) {
-        return std::unexpected("the " + type + " image cannot be read: the data is damaged or cut short");
+        return std::unexpected("the " + type +
+                               " image cannot be read: the data is damaged or cut short");
     }
     const NSInteger width = [source pixelsWide];
     const NSInteger height = [source pixelsHigh];
@@ -24,17 +25,18 @@ std::expected<bridge::Image, std::string> decode_image(const bridge::EncodedImag
     }
     // Drawn into a bitmap of one known layout (RGBA, 8 bits each, alpha premultiplied, as
     // AppKit draws), whatever the picture's own layout is.
-    NSBitmapImageRep* target = [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:nullptr
-                                                                       pixelsWide:width
-                                                                       pixelsHigh:height
-                                                                    bitsPerSample:8
-                                                                  samplesPerPixel:4
-                                                                         hasAlpha:YES
-                                                                         isPlanar:NO
-                                                                   colorSpaceName:NSDeviceRGBColorSpace
-                                                                      bitmapFormat:0
-                                                                      bytesPerRow:width * 4
-                                                                     bitsPerPixel:32];
+    NSBitmapImageRep* target =
+        [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:nullptr
+                                                pixelsWide:width
+                                                pixelsHigh:height
+                                             bitsPerSample:8
+                                           samplesPerPixel:4
+                                                  hasAlpha:YES
+                                                  isPlanar:NO
+                                            colorSpaceName:NSDeviceRGBColorSpace
+                                              bitmapFormat:0
+                                               bytesPerRow:width * 4
+                                              bitsPerPixel:32];
     NSGraphicsContext* context =
         target != nil ? [NSGraphicsContext graphicsContextWithBitmapImageRep:target] : nil;
     if (context == nil) {

@@ -9,8 +9,7 @@ void unpremultiply_rgba(std::span<std::uint8_t> rgba) {
         const unsigned alpha = rgba[at + 3];
         if (alpha == 255) continue;
         for (std::size_t channel = at; channel < at + 3; ++channel) {
-            const unsigned value =
-                alpha == 0 ? 0 : (rgba[channel] * 255U + alpha / 2) / alpha;
+            const unsigned value = alpha == 0 ? 0 : (rgba[channel] * 255U + alpha / 2) / alpha;
             rgba[channel] = static_cast<std::uint8_t>(std::min(value, 255U));
         }
     }

@@ -169,6 +169,7 @@ extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationVersion;
 - (void)activateIgnoringOtherApps:(BOOL)ignoreOtherApps;
 - (void)activate API_AVAILABLE_MACOS(14.0);
 - (void)run;
+- (void)terminate:(id)sender;
 - (BOOL)sendAction:(SEL)action to:(id)target from:(id)sender;
 - (void)orderFrontStandardAboutPanel:(id)sender;
 - (void)orderFrontStandardAboutPanelWithOptions:(NSDictionary<NSAboutPanelOptionKey, id>*)options;

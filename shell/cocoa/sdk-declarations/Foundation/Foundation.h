@@ -230,3 +230,26 @@ NSArray<NSString*>* NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory di
                                                         BOOL expandTilde);
 NSString* NSHomeDirectory(void);
 NSString* NSTemporaryDirectory(void);
+
+// Dispatch (part of the system, reached through Foundation). Pages "dispatch_object_t",
+// "dispatch_source_t", "dispatch_queue_t", "dispatch_source_type_t",
+// "DISPATCH_SOURCE_TYPE_SIGNAL", "dispatch_source_create", "dispatch_get_main_queue",
+// "dispatch_source_set_event_handler", "dispatch_resume", "dispatch_source_cancel". Under
+// ARC dispatch objects are Objective-C objects.
+@protocol OS_dispatch_object <NSObject>
+@end
+@protocol OS_dispatch_source <OS_dispatch_object>
+@end
+@protocol OS_dispatch_queue <OS_dispatch_object>
+@end
+typedef NSObject<OS_dispatch_object>* dispatch_object_t;
+typedef NSObject<OS_dispatch_source>* dispatch_source_t;
+typedef NSObject<OS_dispatch_queue>* dispatch_queue_t;
+typedef const struct dispatch_source_type_s* dispatch_source_type_t;
+extern const dispatch_source_type_t DISPATCH_SOURCE_TYPE_SIGNAL;
+dispatch_queue_t dispatch_get_main_queue(void);
+dispatch_source_t dispatch_source_create(dispatch_source_type_t type, uintptr_t handle,
+                                         uintptr_t mask, dispatch_queue_t queue);
+void dispatch_source_set_event_handler(dispatch_source_t source, void (^handler)(void));
+void dispatch_resume(dispatch_object_t object);
+void dispatch_source_cancel(dispatch_source_t source);
