@@ -165,15 +165,15 @@ void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
         value.reset(jsc_value_new_string_from_bytes(
             context, GBytesPtr(g_bytes_new(answer.text.data(), answer.text.size())).get()));
     } else {
-        // [callback id, ArrayBuffer]
-        auto* bytes = new bridge::Bytes(*answer.bytes);
-        GObjectPtr<JSCValue> buffer(jsc_value_new_array_buffer(
-            context, bytes->data(), bytes->size(),
-            [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, bytes));
+        // [callback id, the bytes in base64]: the engine carries texts whole back to the page,
+        // but an ArrayBuffer arrives as an empty object.
+        const std::string text = bridge::base64_of(*answer.bytes);
+        GObjectPtr<JSCValue> bytes(jsc_value_new_string_from_bytes(
+            context, GBytesPtr(g_bytes_new(text.data(), text.size())).get()));
         GObjectPtr<JSCValue> id(jsc_value_new_number(context, std::stod(answer.text)));
         value.reset(jsc_value_new_array(context, G_TYPE_NONE));
         jsc_value_object_set_property_at_index(value.get(), 0, id.get());
-        jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
+        jsc_value_object_set_property_at_index(value.get(), 1, bytes.get());
     }
     webkit_script_message_reply_return_value(held.reply, value.get());
 }

@@ -193,7 +193,7 @@ TEST(DeepPayloads, AreRefusedWhileTheyAreRead) {
     EXPECT_FALSE(in_options.error().refusal);
 }
 
-TEST(Base64Bytes, DecodesPaddedStandardBase64OrNothing) {
+TEST(Base64Bytes, EncodesAndDecodesPaddedStandardBase64OrNothing) {
     struct Case {
         std::string_view text;
         Bytes bytes;
@@ -208,6 +208,7 @@ TEST(Base64Bytes, DecodesPaddedStandardBase64OrNothing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bytes_from_base64(c.text), c.bytes) << c.text;
+        EXPECT_EQ(base64_of(c.bytes), c.text);
     }
     // Unpadded, too short, padding inside, another alphabet, white space, bits left over.
     for (const std::string_view bad : {"AA"sv, "A"sv, "A==="sv, "===="sv, "AA==AA=="sv, "-_8="sv,
@@ -223,6 +224,7 @@ TEST(Base64Bytes, DecodesPaddedStandardBase64OrNothing) {
         "hIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TF"
         "xsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==";
     EXPECT_EQ(bytes_from_base64(encoded), all);
+    EXPECT_EQ(base64_of(all), encoded);
 }
 
 TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {

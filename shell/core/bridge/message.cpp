@@ -268,15 +268,39 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     return message;
 }
 
+namespace {
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}  // namespace
+
+std::string base64_of(const Bytes& bytes) {
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3, out += 4) {
+        const unsigned group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        out[0] = kBase64Alphabet[group >> 18];
+        out[1] = kBase64Alphabet[group >> 12 & 0x3F];
+        out[2] = kBase64Alphabet[group >> 6 & 0x3F];
+        out[3] = kBase64Alphabet[group & 0x3F];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const unsigned group = bytes[i] << 16 | (two ? bytes[i + 1] << 8 : 0u);
+        out[0] = kBase64Alphabet[group >> 18];
+        out[1] = kBase64Alphabet[group >> 12 & 0x3F];
+        if (two) out[2] = kBase64Alphabet[group >> 6 & 0x3F];
+    }
+    return text;
+}
+
 std::optional<Bytes> bytes_from_base64(std::string_view text) {
     // The value of each base64 digit, 0xFF for any other byte.
     static constexpr auto kDigits = [] {
         std::array<std::uint8_t, 256> digits{};
         digits.fill(0xFF);
-        constexpr std::string_view kAlphabet =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
-            digits[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 0; i < kBase64Alphabet.size(); ++i) {
+            digits[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<std::uint8_t>(i);
         }
         return digits;
     }();

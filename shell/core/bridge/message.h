@@ -106,6 +106,8 @@ inline constexpr std::size_t kMaximumChannelText =
 // Raw bytes as the message channel carries them beside a message: base64 (the standard
 // alphabet, padded, nothing else). nullopt for any other text.
 [[nodiscard]] std::optional<Bytes> bytes_from_base64(std::string_view text);
+// The other way: bytes as padded base64 of the standard alphabet.
+[[nodiscard]] std::string base64_of(const Bytes& bytes);
 
 // The JSON text the transport posts when the call scheme is not available:
 // {"cmd", "callback", "error", "options", "payload", "raw"}; with "raw": true the payload

@@ -75,11 +75,20 @@
   }
 
   // The shell answers a message through the engine's reply to it: "<callback id>,<JSON>",
-  // or [callback id, ArrayBuffer] for raw bytes. Undefined is no answer (a message the shell
-  // dropped unread): the page's call stays pending.
+  // or [callback id, base64] for raw bytes, which go to the page as [callback id,
+  // ArrayBuffer]. Undefined is no answer (a message the shell dropped unread): the page's
+  // call stays pending.
   function replied(reply) {
     if (reply === undefined || link === null) return;
-    link.dispatchEvent(new CustomEvent("tallowick-shell-reply", { detail: reply }));
+    const detail = Array.isArray(reply) ? [reply[0], bytesOf(reply[1]).buffer] : reply;
+    link.dispatchEvent(new CustomEvent("tallowick-shell-reply", { detail }));
+  }
+  function bytesOf(base64) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
   }
   function noAnswer() {}
 
