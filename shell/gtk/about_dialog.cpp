@@ -77,14 +77,28 @@ void clear_label_selections(GtkWidget* widget) {
     }
 }
 
+// The application's window focused last, the dialog aside; null when there is none.
+[[nodiscard]] GtkWindow* main_window(GtkApplication* application) {
+    for (GList* node = gtk_application_get_windows(application); node != nullptr;
+         node = node->next) {
+        if (node->data != open_dialog) return GTK_WINDOW(node->data);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent) {
+void show_about_dialog(const std::optional<AboutInfo>& about, GtkApplication* application) {
     if (open_dialog == nullptr) {
         open_dialog = gtk_about_dialog_new();
         g_object_add_weak_pointer(G_OBJECT(open_dialog), reinterpret_cast<gpointer*>(&open_dialog));
         gtk_window_set_destroy_with_parent(GTK_WINDOW(open_dialog), TRUE);
+        // One of the application's windows: it carries the application's identifier
+        // (the Wayland app id, X11's _GTK_APPLICATION_ID), by which docks group it with
+        // the main window and find its icon.
+        gtk_window_set_application(GTK_WINDOW(open_dialog), application);
     }
+    GtkWindow* parent = main_window(application);
     auto* dialog = GTK_ABOUT_DIALOG(open_dialog);
     if (about) {
         apply(dialog, *about);

@@ -70,11 +70,22 @@ namespace {
 }
 
 // The window is first sized around its content's size request, which is then released
-// so that the user can make the window smaller again.
-void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
+// so that the user can make the window smaller again. It is released once the window's
+// surface has its first size ("layout"): on Wayland that size is settled at the
+// compositor's first configure, after the window is mapped, and a request released on
+// "map" would already be gone by then.
+void release_size_request_cb(GdkSurface* surface, int, int, gpointer content) noexcept {
     g_signal_handlers_disconnect_by_func(
-        window, reinterpret_cast<gpointer>(&release_size_request_cb), content);
+        surface, reinterpret_cast<gpointer>(&release_size_request_cb), content);
     gtk_widget_set_size_request(GTK_WIDGET(content), -1, -1);
+}
+
+void release_size_request_after_layout_cb(GtkWidget* window, gpointer content) noexcept {
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(&release_size_request_after_layout_cb), content);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    g_signal_connect_object(surface, "layout", G_CALLBACK(release_size_request_cb), content,
+                            G_CONNECT_AFTER);
 }
 
 bool is_open(GtkWindow* window) {
@@ -132,7 +143,8 @@ std::expected<void, ShellError> GtkPort::create_window(App& app, WindowOptions&&
 
     gtk_widget_set_size_request(content, static_cast<int>(options.inner_size.width),
                                 static_cast<int>(options.inner_size.height));
-    g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
+    g_signal_connect_after(window, "realize", G_CALLBACK(release_size_request_after_layout_cb),
+                           content);
 
     connect_window_events(native, window, options.label);
     connect_with_owned_data(window, "destroy", &window_destroyed_cb,

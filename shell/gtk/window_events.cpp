@@ -1,7 +1,5 @@
 #include "window_events.h"
 
-#include <gdk/x11/gdkx.h>
-
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "gobject_ptr.h"
 #include "window_queries.h"
 #include "window_state.h"
+#include "x11.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -18,7 +17,9 @@ namespace {
 // The waits for a window to be still (bridge::kWindowSettleMs) run at low priority, after
 // pending X events, layouts and drawing, so that a slow frame does not end a wait early.
 constexpr guint kSettleMs = bridge::kWindowSettleMs;
+#if TALLOWICK_USE_X11
 constexpr guint kMoveSettleMs = bridge::kWindowSettleMs;
+#endif
 
 struct WindowEvents {
     WindowEvents(PortState& native, GtkWindow* window, std::string label)
@@ -95,19 +96,6 @@ gboolean settled_cb(gpointer data) noexcept {
     return G_SOURCE_REMOVE;
 }
 
-gboolean moved_cb(gpointer data) noexcept {
-    auto& events = *static_cast<WindowEvents*>(data);
-    events.move_timer = 0;
-    guard_system_callback("window moved", [&] {
-        const auto facts = window_facts(events.native->windows, events.label);
-        if (!facts || !facts->outer_position) return;
-        if (auto moved = events.geometry.moved(*facts->outer_position)) {
-            raise(events, moved->event, moved->payload);
-        }
-    });
-    return G_SOURCE_REMOVE;
-}
-
 void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& events) {
     if (timer != 0) g_source_remove(timer);
     timer = g_timeout_add_full(G_PRIORITY_LOW, delay, callback, &events, nullptr);
@@ -118,9 +106,8 @@ void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& even
 void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("layout", [&] {
-        const std::pair now{
-            window_inner_size(events.window),
-            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
+        const std::pair now{window_inner_size(events.window),
+                            window_scale(GTK_WIDGET(events.window))};
         const bool first = !events.laid_out;
         if (!first && events.laid_out->first.width == now.first.width &&
             events.laid_out->first.height == now.first.height &&
@@ -158,10 +145,12 @@ void surface_layout_cb(GdkSurface* surface, int, int, gpointer data) noexcept {
 void scale_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("notify::scale-factor", [&] {
+#if TALLOWICK_USE_X11
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(events.window));
         if (surface != nullptr && GDK_IS_X11_DISPLAY(gdk_surface_get_display(surface))) {
             events.geometry.rescaled(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)));
         }
+#endif
         restart(events.settle_timer, kSettleMs, &settled_cb, events);
     });
 }
@@ -174,6 +163,20 @@ void expect_size_cb(GObject*, GParamSpec*, gpointer data) noexcept {
 }
 
 constexpr char kEventsKey[] = "tallowick-window-events";
+
+#if TALLOWICK_USE_X11
+gboolean moved_cb(gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    events.move_timer = 0;
+    guard_system_callback("window moved", [&] {
+        const auto facts = window_facts(events.native->windows, events.label);
+        if (!facts || !facts->outer_position) return;
+        if (auto moved = events.geometry.moved(*facts->outer_position)) {
+            raise(events, moved->event, moved->payload);
+        }
+    });
+    return G_SOURCE_REMOVE;
+}
 
 // Every X event GDK receives; connected with the window as its data, so that it goes with
 // the window. A ConfigureNotify for the window (the X server's for a move without a window
@@ -197,6 +200,7 @@ gboolean xevent_cb(GdkX11Display*, gpointer xevent, gpointer window) noexcept {
     });
     return FALSE;
 }
+#endif
 
 void realize_cb(GtkWidget* widget, gpointer data) noexcept {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
@@ -205,10 +209,14 @@ void realize_cb(GtkWidget* widget, gpointer data) noexcept {
                            data);
     g_signal_connect(surface, "notify::state", G_CALLBACK(expect_size_cb), data);
     g_signal_connect(surface, "layout", G_CALLBACK(surface_layout_cb), data);
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (GDK_IS_X11_DISPLAY(display)) {
         g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget, GConnectFlags{});
     }
+#else
+    static_cast<void>(widget);
+#endif
 }
 
 void unrealize_cb(GtkWidget* widget, gpointer data) noexcept {

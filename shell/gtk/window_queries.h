@@ -12,6 +12,9 @@ namespace tallowick::shell::gtk {
 [[nodiscard]] bridge::Monitors screen_monitors();
 [[nodiscard]] std::expected<bridge::WindowFacts, std::string> window_facts(
     const Windows& windows, std::string_view window_label);
+// Physical pixels per GTK application pixel for `widget`: its monitor's scale (on Wayland
+// the output's true one, which GTK rounds up to a whole scale).
+[[nodiscard]] double window_scale(GtkWidget* widget);
 // The contents' size below the title bar and menu bar, in physical pixels (as
 // window_facts's inner_size), without asking the X server anything.
 [[nodiscard]] bridge::Size window_inner_size(GtkWindow* window);

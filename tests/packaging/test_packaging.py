@@ -28,6 +28,7 @@ ICONS = SOURCE / "icons"
 THEME_ICONS = {32: "32x32.png", 128: "128x128.png", 256: "128x128@2x.png"}
 DESKTOP_FILE = DATA / f"{IDENTIFIER}.desktop"
 METAINFO_FILE = DATA / f"{IDENTIFIER}.metainfo.xml"
+COPYRIGHT_FILE = DATA / "copyright"
 
 # Every file an install puts under its prefix, and where it comes from.
 INSTALLED = {
@@ -37,6 +38,8 @@ INSTALLED = {
     **{f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": ICONS / rendered
        for size, rendered in THEME_ICONS.items()},
     f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg": ICONS / "icon.svg",
+    # Where Debian's policy puts a package's copyright notice: named by the package.
+    "share/doc/tallowick/copyright": COPYRIGHT_FILE,
 }
 
 
@@ -57,6 +60,27 @@ def png_size(path: Path) -> tuple[int, int]:
     if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         raise AssertionError(f"{path} is not a PNG file")
     return struct.unpack(">II", data[16:24])
+
+
+def copyright_paragraphs(text: str) -> list[dict[str, str]]:
+    """The paragraphs of a machine-readable copyright file (Debian's copyright-format 1.0):
+    fields, each with its continuation lines (those starting with a space) joined to it."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields: dict[str, str] = {}
+        name = None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                if name is None:
+                    raise AssertionError(f"a continuation line before any field: {line!r}")
+                fields[name] += "\n" + line[1:]
+            else:
+                name, colon, value = line.partition(":")
+                if not colon or name in fields:
+                    raise AssertionError(f"not a new field: {line!r}")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
 
 
 def files_under(root: Path) -> set[str]:
@@ -108,6 +132,8 @@ class DesktopFiles(unittest.TestCase):
         for size, rendered in THEME_ICONS.items():
             with self.subTest(rendered):
                 self.assertEqual(png_size(ICONS / rendered), (size, size))
+    # Where Debian's policy puts a package's copyright notice: named by the package.
+    "share/doc/tallowick/copyright": COPYRIGHT_FILE,
 
 
 class Install(unittest.TestCase):
