@@ -126,14 +126,32 @@ class DesktopFiles(unittest.TestCase):
         self.assertEqual(releases[0].get("version"), VERSION)
         self.assertRegex(releases[0].get("date") or "", r"^\d{4}-\d{2}-\d{2}$")
 
+    def test_copyright_file_is_machine_readable_and_every_licence_has_its_text(self):
+        header, *paragraphs = copyright_paragraphs(COPYRIGHT_FILE.read_text("utf-8"))
+        self.assertEqual(header.get("Format"),
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(header.get("Upstream-Name"), "Tallowick Desktop")
+        files = [p for p in paragraphs if "Files" in p]
+        # The first Files paragraph covers everything; later ones name their exceptions.
+        self.assertEqual(files[0]["Files"], "*")
+        texts = {p["License"].split("\n", 1)[0]: p["License"] for p in paragraphs
+                 if "Files" not in p}
+        for paragraph in files:
+            with self.subTest(paragraph["Files"]):
+                self.assertTrue(paragraph.get("Copyright"), paragraph)
+                name, _, text = paragraph["License"].partition("\n")
+                # A licence is either spelt out here or in a stand-alone paragraph.
+                self.assertTrue(text.strip() or len(texts.get(name, "").split("\n")) > 1,
+                                f"no text for the licence {name!r}")
+        # The JSON library is compiled into the program: its licence travels with it.
+        self.assertIn("Expat", texts)
+
     def test_theme_icons_are_rendered_at_the_sizes_they_are_installed_as(self):
         # Installed as the theme's <size>x<size> icons: a picture of another size would
         # be scaled by the desktop, or passed over.
         for size, rendered in THEME_ICONS.items():
             with self.subTest(rendered):
                 self.assertEqual(png_size(ICONS / rendered), (size, size))
-    # Where Debian's policy puts a package's copyright notice: named by the package.
-    "share/doc/tallowick/copyright": COPYRIGHT_FILE,
 
 
 class Install(unittest.TestCase):
