@@ -14,6 +14,7 @@
 #include "menu_bar.h"
 #include "platform_port.h"
 #include "rendering.h"
+#include "start_marks.h"
 #include "system_quit.h"
 #include "web_sandbox.h"
 #include "website_data.h"
@@ -90,6 +91,7 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
     }
+    mark_start_in_test_builds(StartMark::toolkit_ready);
     // After GTK's start (the engine's web context, made earlier, would make GTK's start
     // succeed without a display) and before anything starts a web process.
     if (auto sandbox = prepare_web_sandbox(); !sandbox) {

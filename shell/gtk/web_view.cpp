@@ -15,6 +15,7 @@
 #include "page_stops.h"
 #include "preferred_languages.h"
 #include "side_buttons.h"
+#include "start_marks.h"
 #include "web_view_settings.h"
 #include "webkit_ptr.h"
 
@@ -62,6 +63,7 @@ GtkWidget* create_web_view(PortState& native, const ProductConfig& config,
     connect_side_buttons(web_view);
     connect_drop_target(native.bridge, web_view, options.label);
 
+    mark_start_in_test_builds(StartMark::first_load);
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);
 }
