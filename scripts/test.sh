@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, then checks everything (this is what CI runs):
 #   0. the sources' formatting (scripts/format.sh);
-#   1. the build, with compiler warnings as errors, and the whole test suite;
+#   1. the build, with compiler warnings as errors, and the whole test suite, the macOS
+#      port's compile check (scripts/check-cocoa.sh) among its tests;
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
 #   3. each fuzz target for a while ($TALLOWICK_FUZZ_SECONDS of its own processor time,

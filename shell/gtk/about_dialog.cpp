@@ -32,11 +32,10 @@ GtkWidget* open_dialog = nullptr;
         icon.rgba.size() != stride * icon.height) {
         return nullptr;
     }
-    GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    const GBytesPtr pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
     GdkTexture* texture =
         gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
-                               GDK_MEMORY_R8G8B8A8, pixels, stride);
-    g_bytes_unref(pixels);
+                               GDK_MEMORY_R8G8B8A8, pixels.get(), stride);
     return GObjectPtr<GdkPaintable>(GDK_PAINTABLE(texture));
 }
 

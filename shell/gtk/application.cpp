@@ -86,7 +86,7 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     EventLoop loop{app, launch, std::nullopt};
     const StateReset reset{state_};
     // The engine's network process starts on its own while the toolkit starts here.
-    start_network_session(state_, config);
+    start_network_session(state_.web_views, config);
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
@@ -103,8 +103,8 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
 
     GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    state_.application = application.get();
-    state_.menus = &app.menus();
+    state_.loop.application = application.get();
+    state_.loop.menus = &app.menus();
     g_signal_connect(application.get(), "startup", G_CALLBACK(startup_cb), &loop);
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &loop);
     // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.

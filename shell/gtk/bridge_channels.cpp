@@ -9,6 +9,7 @@
 #include "page_scripts.h"
 #include "request_origin.h"
 #include "url.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -31,11 +32,6 @@ const WebViewRecord* record_of(WebKitWebView* web_view) {
     if (web_view == nullptr) return nullptr;
     return static_cast<const WebViewRecord*>(
         g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
-}
-
-std::string document_origin(const PortState& native, std::string_view label) {
-    const auto found = native.document_origins.find(label);
-    return found != native.document_origins.end() ? found->second : std::string();
 }
 
 using SchemeRequestPtr = std::shared_ptr<WebKitURISchemeRequest>;
@@ -68,9 +64,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
 
 // Ends a request without an answer the page could read.
 void finish_without_answer(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 bridge::Headers request_headers(WebKitURISchemeRequest* request) {
@@ -121,11 +116,10 @@ void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
         page_environment(*context.native, *context.config)
             .handle_scheme_request(
                 call, record->caller,
-                document_origin(*context.native, record->caller.webview_label),
+                context.native->web_views.document_origin(record->caller.webview_label),
                 [held](int status, const bridge::SchemeReply& reply) {
-                    GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
-                    finish(held.get(), status, reply.content_type, bytes, reply.headers);
-                    g_bytes_unref(bytes);
+                    const GBytesPtr bytes(g_bytes_new(reply.body.data(), reply.body.size()));
+                    finish(held.get(), status, reply.content_type, bytes.get(), reply.headers);
                 },
                 [held] { finish_without_answer(held.get()); });
     });
@@ -137,9 +131,8 @@ void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept
         const bridge::ContentResponse content =
             page_environment(*context.native, *context.config)
                 .builtin_content(webkit_uri_scheme_request_get_uri(request));
-        GBytes* body = g_bytes_new_static(content.body.data(), content.body.size());
-        finish(request, content.status, content.content_type, body, content.headers);
-        g_bytes_unref(body);
+        const GBytesPtr body(g_bytes_new_static(content.body.data(), content.body.size()));
+        finish(request, content.status, content.content_type, body.get(), content.headers);
     });
 }
 
@@ -152,10 +145,9 @@ struct HeldReply {
           reply(webkit_script_message_reply_ref(reply)) {}
     HeldReply(const HeldReply&) = delete;
     HeldReply& operator=(const HeldReply&) = delete;
-    ~HeldReply() { webkit_script_message_reply_unref(reply); }
 
     GObjectPtr<JSCContext> context;
-    WebKitScriptMessageReply* reply;
+    ScriptMessageReplyPtr reply;
 };
 
 void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
@@ -165,17 +157,42 @@ void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
         value.reset(jsc_value_new_string_from_bytes(
             context, GBytesPtr(g_bytes_new(answer.text.data(), answer.text.size())).get()));
     } else {
-        // [callback id, ArrayBuffer]
-        auto* bytes = new bridge::Bytes(*answer.bytes);
-        GObjectPtr<JSCValue> buffer(jsc_value_new_array_buffer(
-            context, bytes->data(), bytes->size(),
-            [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, bytes));
+        // [callback id, the bytes in base64]: the engine carries texts whole back to the page,
+        // but an ArrayBuffer arrives as an empty object.
+        const std::string text = bridge::base64_of(*answer.bytes);
+        GObjectPtr<JSCValue> bytes(jsc_value_new_string_from_bytes(
+            context, GBytesPtr(g_bytes_new(text.data(), text.size())).get()));
         GObjectPtr<JSCValue> id(jsc_value_new_number(context, std::stod(answer.text)));
         value.reset(jsc_value_new_array(context, G_TYPE_NONE));
         jsc_value_object_set_property_at_index(value.get(), 0, id.get());
-        jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
+        jsc_value_object_set_property_at_index(value.get(), 1, bytes.get());
     }
-    webkit_script_message_reply_return_value(held.reply, value.get());
+    webkit_script_message_reply_return_value(held.reply.get(), value.get());
+}
+
+// The bytes a base64 text holds, read by the engine's own Uint8Array.fromBase64 where it
+// has one: reading the text out as UTF-8 first costs many times more.
+std::optional<bridge::Bytes> bytes_from_base64(JSCValue* text) {
+    JSCContext* context = jsc_value_get_context(text);
+    GObjectPtr<JSCValue> typed_arrays(jsc_context_get_value(context, "Uint8Array"));
+    GObjectPtr<JSCValue> decode(jsc_value_object_get_property(typed_arrays.get(), "fromBase64"));
+    if (jsc_value_is_function(decode.get())) {
+        GObjectPtr<JSCValue> decoded(
+            jsc_value_function_call(decode.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+        if (jsc_context_get_exception(context) != nullptr) {
+            jsc_context_clear_exception(context);
+            return std::nullopt;
+        }
+        if (!jsc_value_is_typed_array(decoded.get())) return std::nullopt;
+        gsize size = 0;
+        const auto* data =
+            static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(decoded.get(), &size));
+        return bridge::Bytes(data, data + size);
+    }
+    GBytesPtr utf8(jsc_value_to_string_as_bytes(text));
+    gsize size = 0;
+    const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
+    return bridge::bytes_from_base64(std::string_view(chars, size));
 }
 
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
@@ -185,18 +202,14 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         PortState& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post
         // here (the handler is registered for it alone), and it posts only text.
-        // A call whose payload is raw bytes comes as [text, the bytes as text].
+        // A call whose payload is raw bytes comes as [text, the bytes in base64].
         GObjectPtr<JSCValue> text_value(JSC_VALUE(g_object_ref(value)));
         std::optional<bridge::Bytes> attached;
         if (jsc_value_is_array(value)) {
             text_value.reset(jsc_value_object_get_property_at_index(value, 0));
             GObjectPtr<JSCValue> bytes_value(jsc_value_object_get_property_at_index(value, 1));
-            if (jsc_value_is_string(bytes_value.get())) {
-                GBytesPtr utf8(jsc_value_to_string_as_bytes(bytes_value.get()));
-                gsize size = 0;
-                const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
-                attached = bridge::bytes_from_binary_text(std::string_view(chars, size));
-            }
+            if (jsc_value_is_string(bytes_value.get()))
+                attached = bytes_from_base64(bytes_value.get());
         }
         std::string_view text;
         GBytesPtr bytes;
@@ -209,11 +222,10 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         auto held = std::make_shared<HeldReply>(jsc_value_get_context(value), reply);
         page_environment(native, *record.config)
             .handle_channel_message(
-                text, record.caller, document_origin(native, record.caller.webview_label),
+                text, record.caller, native.web_views.document_origin(record.caller.webview_label),
                 [&native, label = record.caller.webview_label](std::string script) {
-                    if (native.page_host) {
-                        native.page_host->evaluate_script(label, std::move(script));
-                    }
+                    if (native.bridge.host)
+                        native.bridge.host->evaluate_script(label, std::move(script));
                 },
                 [held](bridge::ChannelReply answer) { return_reply(*held, answer); },
                 std::move(attached));
@@ -227,8 +239,8 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     guard_system_callback("load-changed", [&] {
         const char* uri = webkit_web_view_get_uri(web_view);
         const auto address = url::parse(uri != nullptr ? uri : "");
-        record.native->document_origins.insert_or_assign(record.caller.webview_label,
-                                                         address ? address->origin() : "null");
+        record.native->web_views.set_document_origin(record.caller.webview_label,
+                                                     address ? address->origin() : "null");
         page_environment(*record.native, *record.config)
             .document_committed(record.caller.webview_label);
     });
@@ -236,16 +248,15 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
 
 void web_view_destroyed_cb(GtkWidget*, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
-    record.native->web_views.erase(record.caller.webview_label);
-    record.native->document_origins.erase(record.caller.webview_label);
+    record.native->web_views.remove(record.caller.webview_label);
 }
 
 }  // namespace
 
 void register_shell_schemes(PortState& native, const ProductConfig& config,
                             WebKitWebContext* context) {
-    if (native.shell_schemes_registered) return;
-    native.shell_schemes_registered = true;
+    if (native.web_views.shell_schemes_registered) return;
+    native.web_views.shell_schemes_registered = true;
     // Lives as long as the process: the context keeps the handlers.
     auto* scheme_context = new SchemeContext{&native, &config};
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -271,20 +282,18 @@ void connect_page_environment(PortState& native, const ProductConfig& config,
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);
     const std::string world(bridge::kShellScriptWorld);
-    WebKitUserScript* shell_script = webkit_user_script_new_for_world(
+    const UserScriptPtr shell_script(webkit_user_script_new_for_world(
         environment.shell_world_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, shell_script);
-    webkit_user_script_unref(shell_script);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, shell_script.get());
     for (const std::string& source : environment.scripts()) {
-        WebKitUserScript* script =
+        const UserScriptPtr script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
     }
 
-    native.web_views.insert_or_assign(label, web_view);
+    native.web_views.add(label, web_view);
     auto* record = new WebViewRecord{&native, &config, {std::move(window_label), std::move(label)}};
     g_object_set_data_full(G_OBJECT(web_view), kWebViewRecordKey, record,
                            [](gpointer data) { delete static_cast<WebViewRecord*>(data); });

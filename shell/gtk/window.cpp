@@ -23,15 +23,19 @@ constexpr char kTitleBarCss[] =
     "headerbar.no-separator { box-shadow: none; border: none; }\n"
     "headerbar.transparent { background: transparent; }\n";
 
-void install_title_bar_styles(PortState& native) {
-    if (native.title_bar_styles_installed) return;
+}  // namespace
+
+void Windows::install_title_bar_styles() {
+    if (title_bar_styles_installed_) return;
     GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), kTitleBarCss, -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(),
                                                GTK_STYLE_PROVIDER(provider.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    native.title_bar_styles_installed = true;
+    title_bar_styles_installed_ = true;
 }
+
+namespace {
 
 [[nodiscard]] GtkWidget* create_title_bar(const TitleBarStyle& style) {
     GtkWidget* header_bar = gtk_header_bar_new();
@@ -121,11 +125,11 @@ void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 std::expected<void, ShellError> GtkPort::create_window(App& app, WindowOptions&& options) {
     PortState& native = state_;
     // The website data store first: without private storage for it there is no window.
-    auto session = application_network_session(native, app.config());
+    auto session = application_network_session(native.web_views, app.config());
     if (!session) return std::unexpected(std::move(session.error()));
-    install_title_bar_styles(native);
+    native.windows.install_title_bar_styles();
 
-    GtkWidget* window_widget = gtk_application_window_new(native.application);
+    GtkWidget* window_widget = gtk_application_window_new(native.loop.application);
     auto* window = GTK_WINDOW(window_widget);
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_resizable(window, options.resizable);

@@ -46,8 +46,8 @@ struct WindowEvents {
 };
 
 void raise(WindowEvents& events, std::string_view event, const bridge::Json& payload = {}) {
-    if (events.native->page_environment) {
-        events.native->page_environment->window_event(events.label, event, payload);
+    if (events.native->bridge.environment) {
+        events.native->bridge.environment->window_event(events.label, event, payload);
     }
 }
 
@@ -59,8 +59,8 @@ gboolean close_request_cb(GtkWindow*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     gboolean held = FALSE;
     guard_system_callback("close-request", [&] {
-        if (events.native->page_environment &&
-            events.native->page_environment->hold_close_request(events.label)) {
+        if (events.native->bridge.environment &&
+            events.native->bridge.environment->hold_close_request(events.label)) {
             held = TRUE;
         }
     });
@@ -71,7 +71,7 @@ void destroy_cb(GtkWidget*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("destroy", [&] {
         raise(events, bridge::kWindowDestroyed);
-        events.native->windows.erase(events.label);
+        events.native->windows.remove(events.label);
     });
 }
 
@@ -89,7 +89,7 @@ gboolean settled_cb(gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     events.settle_timer = 0;
     guard_system_callback("window settled", [&] {
-        const auto facts = window_facts(*events.native, events.label);
+        const auto facts = window_facts(events.native->windows, events.label);
         if (facts)
             raise_all(events, events.geometry.settled(facts->inner_size, facts->scale_factor));
     });
@@ -169,7 +169,7 @@ gboolean moved_cb(gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     events.move_timer = 0;
     guard_system_callback("window moved", [&] {
-        const auto facts = window_facts(*events.native, events.label);
+        const auto facts = window_facts(events.native->windows, events.label);
         if (!facts || !facts->outer_position) return;
         if (auto moved = events.geometry.moved(*facts->outer_position)) {
             raise(events, moved->event, moved->payload);
@@ -230,7 +230,7 @@ void unrealize_cb(GtkWidget* widget, gpointer data) noexcept {
 }  // namespace
 
 void connect_window_events(PortState& native, GtkWindow* window, std::string label) {
-    native.windows.insert_or_assign(label, window);
+    native.windows.add(label, window);
     watch_desktop_theme(native);
     auto* events = new WindowEvents(native, window, std::move(label));
     // Freed with the window; the display's handler is removed with it too.

@@ -165,13 +165,12 @@ bridge::Monitors screen_monitors() {
     return result;
 }
 
-std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& native,
+std::expected<bridge::WindowFacts, std::string> window_facts(const Windows& windows,
                                                              std::string_view window_label) {
-    const auto found = native.windows.find(window_label);
-    if (found == native.windows.end()) {
+    GtkWindow* window = windows.find(window_label);
+    if (window == nullptr) {
         return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
     }
-    GtkWindow* window = found->second;
     GtkWidget* widget = GTK_WIDGET(window);
     const double scale = window_scale(widget);
     bridge::WindowFacts facts;
@@ -261,12 +260,13 @@ void desktop_theme(PortState& native, std::function<void(bridge::Theme)> done) {
     query_desktop_theme(native, std::move(done));
 }
 
-std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native) {
+std::vector<bridge::Host::WebViewPlace> web_view_places(const WebViews& web_views,
+                                                        const Windows& windows) {
     std::vector<bridge::Host::WebViewPlace> places;
-    for (const auto& [label, web_view] : native.web_views) {
+    for (const auto& [label, web_view] : web_views.all()) {
         std::string window_label;
         GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
-        for (const auto& [name, window] : native.windows) {
+        for (const auto& [name, window] : windows.all()) {
             if (GTK_ROOT(window) == root) window_label = name;
         }
         places.push_back({label, window_label});
@@ -274,13 +274,13 @@ std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native)
     return places;
 }
 
-std::expected<bridge::Rect, std::string> web_view_bounds(const PortState& native,
+std::expected<bridge::Rect, std::string> web_view_bounds(const WebViews& web_views,
                                                          std::string_view webview_label) {
-    const auto found = native.web_views.find(webview_label);
-    if (found == native.web_views.end()) {
+    WebKitWebView* found = web_views.find(webview_label);
+    if (found == nullptr) {
         return std::unexpected("there is no web view \"" + std::string(webview_label) + "\"");
     }
-    GtkWidget* web_view = GTK_WIDGET(found->second);
+    GtkWidget* web_view = GTK_WIDGET(found);
     GtkRoot* root = gtk_widget_get_root(web_view);
     graphene_rect_t bounds{};
     if (root == nullptr || !gtk_widget_compute_bounds(web_view, GTK_WIDGET(root), &bounds)) {
