@@ -35,7 +35,7 @@ cmake -S . -B build -G Ninja -DTALLOWICK_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cmake --build build
-# Stages 2 and 3, one after the other, and stage 4, each beside stage 1's tests.
+# Stages 2 and 3, one after the other, and stages 4 and 5, each beside stage 1's tests.
 fuzz_seconds=${TALLOWICK_FUZZ_SECONDS:-60}
 checks() {
   nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 || {
