@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs every Debian package needed to build, run, test and benchmark Tallowick
 # Desktop (as root, or through sudo), then the page libraries that the end-to-end tests
-# serve: the versions and integrity hashes of tests/e2e/npm/package-lock.json, from the npm
+# serve and the TypeScript compiler that checks the page API's declarations: the versions and integrity hashes of tests/e2e/npm/package-lock.json, from the npm
 # registry into tests/e2e/npm/node_modules (npm ci checks each hash). Idempotent: packages
 # already present are skipped, and the libraries are installed again only when the lock
 # file has changed since they were. The tests themselves never install anything.
@@ -44,7 +44,7 @@ fi
 
 libraries=tests/e2e/npm
 if ! cmp -s "$libraries/package-lock.json" "$libraries/node_modules/.installed-lock.json"; then
-  echo "Installing the end-to-end tests' page libraries ($libraries/package-lock.json)"
+  echo "Installing the end-to-end tests' page libraries and TypeScript ($libraries/package-lock.json)"
   (cd "$libraries" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$libraries/package-lock.json" "$libraries/node_modules/.installed-lock.json"
 fi

@@ -35,6 +35,7 @@ INSTALLED = {
        DATA / f"icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png" for size in (32, 128, 256)},
     f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg":
         DATA / f"icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
+    "share/tallowick/shell-bridge.d.ts": DATA / "shell-bridge.d.ts",
 }
 
 

@@ -45,7 +45,8 @@ struct ArgSpec {
     bool fallback = false;             // a defaulted boolean's default
     std::optional<ResourceKind> kind;  // the resource an id must name, when it is one kind
     std::vector<std::string_view> choices;
-    std::string_view type_script;  // the type page developers see, when the schema's is too wide
+    // The whole TypeScript type page developers see, when the schema's would be too wide.
+    std::string_view type_script;
     // Read only when the handler asks (Args::with_deferred), after checks of its own.
     bool deferred = false;
 

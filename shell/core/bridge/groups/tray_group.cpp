@@ -327,7 +327,7 @@ OperationRow<TrayIcons> setter(std::string_view name, ArgSpec setting,
 const OperationTable<TrayIcons>& tray_operations() {
     static const OperationTable<TrayIcons> table = {
         {.name = "new",
-         .args = {arg::optional_text("id"),
+         .args = {arg::optional_text("id").typed("string"),
                   arg::resource_or_null("icon", ResourceKind::image).optional(),
                   arg::optional_text("title"), arg::optional_text("tooltip"),
                   arg::resource_or_null("menu", ResourceKind::menu).optional(),
