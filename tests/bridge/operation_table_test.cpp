@@ -12,15 +12,16 @@ namespace {
 const Caller kCaller{"main", "main"};
 
 // The arguments `payload` gives by `schema`, or the error, as the operation "test|op".
+// Args refers into the message and the schema: both stay until the next read.
 Result<Args> read(const std::vector<ArgSpec>& schema, Payload payload) {
-    BridgeMessage message;
+    static BridgeMessage message;
     message.payload = std::move(payload);
     const Call call{"test", "op", message, kCaller, Responder()};
     return read_arguments(call, schema);
 }
 
 Result<Args> read(const ArgSpec& spec, std::string_view payload) {
-    static std::vector<ArgSpec> schema;  // Args keeps a view of it
+    static std::vector<ArgSpec> schema;
     schema = {spec};
     return read(schema, Json::parse(payload));
 }
@@ -96,30 +97,16 @@ TEST(ReadArguments, FaultsAreNamedByTheArgumentAndWhatItTakes) {
     }
 }
 
-TEST(ReadArguments, ValuesReadAsTheSchemaGivesThem) {
+TEST(ReadArguments, TextsAndFlagsReadAsTheSchemaGivesThem) {
     const std::vector<ArgSpec> schema = {
-        arg::text("text"),
-        arg::optional_text("absent"),
-        arg::optional_text("null"),
-        arg::choice("choice", {"x", "y"}),
-        arg::texts("texts"),
-        arg::u32("u32"),
-        arg::boolean("on", true),
-        arg::boolean("off", false),
-        arg::boolean("flag").optional(),
-        arg::number("number"),
+        arg::text("text"),          arg::optional_text("absent"),
+        arg::optional_text("null"), arg::choice("choice", {"x", "y"}),
+        arg::texts("texts"),        arg::boolean("on", true),
+        arg::boolean("off", false), arg::boolean("flag").optional(),
         arg::json("json"),
-        arg::bytes("bytes"),
-        arg::optional_resource("icon"),
-        arg::resources("one"),
-        arg::resources("many"),
-        arg::optional_resources("none"),
-        arg::optional_point("at"),
     };
-    const auto args = read(schema, Json::parse(R"({
-        "text": "t", "null": null, "choice": "y", "texts": ["a", "b"], "u32": 4294967295,
-        "off": null, "number": -2.5, "bytes": [0, 255], "icon": null, "one": 7,
-        "many": [1, 2], "none": null, "at": {"x": 1.7, "y": -2}})"));
+    const auto args = read(schema, Json::parse(R"({"text": "t", "null": null, "choice": "y",
+                                                  "texts": ["a", "b"], "off": null})"));
     ASSERT_TRUE(args.has_value()) << args.error();
     EXPECT_EQ(args->text("text"), "t");
     EXPECT_FALSE(args->given("absent"));
@@ -129,13 +116,30 @@ TEST(ReadArguments, ValuesReadAsTheSchemaGivesThem) {
     EXPECT_EQ(args->optional_text("null"), std::nullopt);
     EXPECT_EQ(args->text("choice"), "y");
     EXPECT_EQ(args->texts("texts"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(args->u32("u32"), 4294967295u);
     // A defaulted boolean left out or null is its default; an optional one left out is none.
     EXPECT_TRUE(args->boolean("on"));
     EXPECT_FALSE(args->boolean("off"));
     EXPECT_EQ(args->optional_boolean("flag"), std::nullopt);
-    EXPECT_EQ(args->number("number"), -2.5);
     EXPECT_EQ(args->json("json"), Json());
+}
+
+TEST(ReadArguments, NumbersAndIdsReadAsTheSchemaGivesThem) {
+    const std::vector<ArgSpec> schema = {
+        arg::u32("u32"),
+        arg::number("number"),
+        arg::bytes("bytes"),
+        arg::optional_resource("icon"),
+        arg::resources("one"),
+        arg::resources("many"),
+        arg::optional_resources("none"),
+        arg::optional_point("at"),
+    };
+    const auto args = read(schema, Json::parse(R"({"u32": 4294967295, "number": -2.5,
+        "bytes": [0, 255], "icon": null, "one": 7, "many": [1, 2], "none": null,
+        "at": {"x": 1.7, "y": -2}})"));
+    ASSERT_TRUE(args.has_value()) << args.error();
+    EXPECT_EQ(args->u32("u32"), 4294967295u);
+    EXPECT_EQ(args->number("number"), -2.5);
     EXPECT_EQ(args->bytes("bytes"), (Bytes{0, 255}));
     EXPECT_TRUE(args->is_null("icon"));
     EXPECT_EQ(args->optional_u32("icon"), std::nullopt);

@@ -80,10 +80,10 @@ std::string resource_expected(const ArgSpec& spec) {
     return "the id of " + a_resource_kind(*spec.kind) + ", or null";
 }
 
-Result<std::string> checked_text(const Call& call, const ArgSpec& spec, const Json& value) {
+Result<const std::string*> checked_text(const Call& call, const ArgSpec& spec, const Json& value) {
     const auto& text = value.get_ref<const std::string&>();
     TRY(check_text_argument(call.group, call.operation, spec.name, text));
-    return text;
+    return &text;
 }
 
 // One argument: `found` is nullptr when the call leaves it out.
@@ -93,7 +93,8 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
     };
     const bool absent = found == nullptr;
     const bool null = !absent && found->is_null();
-    if (spec.type == ArgType::json) return absent ? Value(Json()) : Value(*found);
+    static const Json kNull;
+    if (spec.type == ArgType::json) return Value(absent ? &kNull : found);
     if (absent && spec.presence == Presence::optional) return Value();
     if (null && spec.nullable) return Value(Args::Null{});
     if ((absent || null) && spec.presence == Presence::defaulted) return Value(spec.fallback);
@@ -102,12 +103,15 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
         case ArgType::text:
             if (absent || !found->is_string())
                 return invalid(spec.nullable ? "a text or null" : "a text");
-            return checked_text(call, spec, *found);
+            {
+                TRY_ASSIGN(text, checked_text(call, spec, *found));
+                return Value(text);
+            }
         case ArgType::choice: {
             if (absent || !found->is_string()) return invalid("a text");
             TRY_ASSIGN(text, checked_text(call, spec, *found));
             for (std::string_view choice : spec.choices) {
-                if (choice == text) return Value(std::move(text));
+                if (choice == *text) return Value(text);
             }
             return invalid(choice_list(spec.choices));
         }
@@ -118,7 +122,7 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
             for (const Json& item : *found) {
                 if (!item.is_string()) return invalid("an array of texts");
                 TRY_ASSIGN(text, checked_text(call, spec, item));
-                texts.push_back(std::move(text));
+                texts.push_back(*text);
             }
             return texts;
         }
@@ -195,8 +199,8 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
 namespace {
 
 // Reads the arguments of `schema` that `read` selects into `values`.
-Result<void> read_into(const Call& call, std::span<const ArgSpec> schema,
-                       std::vector<Value>& values, bool deferred) {
+Result<void> read_into(const Call& call, std::span<const ArgSpec> schema, Args::Values& values,
+                       bool deferred) {
     TRY_ASSIGN(given, arguments(call));
     for (std::size_t index = 0; index < schema.size(); ++index) {
         const ArgSpec& spec = schema[index];
@@ -211,13 +215,16 @@ Result<void> read_into(const Call& call, std::span<const ArgSpec> schema,
 }  // namespace
 
 Result<Args> read_arguments(const Call& call, std::span<const ArgSpec> schema) {
-    std::vector<Value> values(schema.size());
+    if (schema.size() > Args::kMaxArguments) {
+        throw std::logic_error(command_text(call) + " has more arguments than Args holds");
+    }
+    Args::Values values;
     TRY(read_into(call, schema, values, false));
     return Args(schema, std::move(values));
 }
 
 Result<Args> Args::with_deferred(const Call& call) const {
-    std::vector<Value> values = values_;
+    Values values = values_;
     TRY(read_into(call, schema_, values, true));
     return Args(schema_, std::move(values));
 }
@@ -259,11 +266,13 @@ bool Args::is_null(std::string_view name) const {
     return std::holds_alternative<Null>(value(name));
 }
 
-const std::string& Args::text(std::string_view name) const { return get<std::string>(name); }
+const std::string& Args::text(std::string_view name) const {
+    return *get<const std::string*>(name);
+}
 
 std::optional<std::string> Args::optional_text(std::string_view name) const {
     const Value& found = value(name);
-    if (const auto* text = std::get_if<std::string>(&found)) return *text;
+    if (const auto* text = std::get_if<const std::string*>(&found)) return **text;
     return std::nullopt;
 }
 
@@ -289,7 +298,7 @@ std::optional<bool> Args::optional_boolean(std::string_view name) const {
 
 double Args::number(std::string_view name) const { return get<double>(name); }
 
-const Json& Args::json(std::string_view name) const { return get<Json>(name); }
+const Json& Args::json(std::string_view name) const { return *get<const Json*>(name); }
 
 const Bytes& Args::bytes(std::string_view name) const { return get<Bytes>(name); }
 

@@ -4,6 +4,7 @@
 // call's arguments by the schema, in the schema's order, before the handler runs, so a
 // handler gets checked values and every operation words the same fault the same way.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,15 +97,19 @@ namespace arg {
 
 // One call's arguments, read by its schema. Accessors name an argument of the schema in
 // the type the schema gives it; any other use is a fault of the operation (std::logic_error).
+// Texts and JSON values refer into the call's payload: Args lives no longer than its call.
 class Args {
 public:
     struct Null {};
-    using Value =
-        std::variant<std::monostate, Null, std::string, std::vector<std::string>, std::uint32_t,
-                     bool, double, Json, Bytes, std::vector<std::uint32_t>, Point>;
+    using Value = std::variant<std::monostate, Null, const std::string*, std::vector<std::string>,
+                               std::uint32_t, bool, double, const Json*, Bytes,
+                               std::vector<std::uint32_t>, Point>;
+    // Held in place, so that reading a call's arguments allocates nothing of its own.
+    static constexpr std::size_t kMaxArguments = 12;
+    using Values = std::array<Value, kMaxArguments>;
 
     Args() = default;
-    Args(std::span<const ArgSpec> schema, std::vector<Value> values)
+    Args(std::span<const ArgSpec> schema, Values values)
         : schema_(schema), values_(std::move(values)) {}
 
     // These arguments with the deferred ones read too.
@@ -135,7 +140,7 @@ private:
     [[nodiscard]] const T& get(std::string_view name) const;
 
     std::span<const ArgSpec> schema_;
-    std::vector<Value> values_;
+    Values values_;
 };
 
 // Reads the call's arguments by `schema` (the deferred ones left out): the first fault, in
