@@ -214,27 +214,33 @@ Result<void> read_into(const Call& call, std::span<const ArgSpec> schema, Args::
 
 }  // namespace
 
-Result<Args> read_arguments(const Call& call, std::span<const ArgSpec> schema) {
-    if (schema.size() > Args::kMaxArguments) {
+Result<void> Args::read(const Call& call, RawPayload raw) {
+    if (schema_.empty()) return {};
+    if (raw == RawPayload::accepted && std::holds_alternative<Bytes>(call.message.payload)) {
+        return {};
+    }
+    if (schema_.size() > kMaxArguments) {
         throw std::logic_error(command_text(call) + " has more arguments than Args holds");
     }
-    Args::Values values;
-    TRY(read_into(call, schema, values, false));
-    return Args(schema, std::move(values));
+    return read_into(call, schema_, values_, false);
 }
 
 Result<Args> Args::with_deferred(const Call& call) const {
-    Values values = values_;
-    TRY(read_into(call, schema_, values, true));
-    return Args(schema_, std::move(values));
+    Args all = *this;
+    TRY(read_into(call, schema_, all.values_, true));
+    return all;
+}
+
+Result<Args> read_arguments(const Call& call, std::span<const ArgSpec> schema) {
+    Args args(schema);
+    TRY(args.read(call));
+    return args;
 }
 
 Result<Args> call_arguments(const Call& call, std::span<const ArgSpec> schema, RawPayload raw) {
-    if (schema.empty()) return Args();
-    if (raw == RawPayload::accepted && std::holds_alternative<Bytes>(call.message.payload)) {
-        return Args();
-    }
-    return read_arguments(call, schema);
+    Args args(schema);
+    TRY(args.read(call, raw));
+    return args;
 }
 
 const Args::Value& Args::value(std::string_view name) const {

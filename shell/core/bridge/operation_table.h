@@ -95,6 +95,9 @@ namespace arg {
 [[nodiscard]] ArgSpec optional_point(std::string_view name);
 }  // namespace arg
 
+// Whether an operation takes its input as the raw payload too (bytes, not JSON); then its
+// handler reads call.message.payload itself and its schema describes the JSON form.
+enum class RawPayload : std::uint8_t { refused, accepted };
 // One call's arguments, read by its schema. Accessors name an argument of the schema in
 // the type the schema gives it; any other use is a fault of the operation (std::logic_error).
 // Texts and JSON values refer into the call's payload: Args lives no longer than its call.
@@ -109,8 +112,13 @@ public:
     using Values = std::array<Value, kMaxArguments>;
 
     Args() = default;
-    Args(std::span<const ArgSpec> schema, Values values)
-        : schema_(schema), values_(std::move(values)) {}
+    // No argument read yet.
+    explicit Args(std::span<const ArgSpec> schema) : schema_(schema) {}
+
+    // Reads the call's arguments by the schema (the deferred ones left out): the first
+    // fault, in the schema's order, as the page sees it. Nothing is read for a schema
+    // without arguments, nor from raw bytes that the operation takes as they are.
+    [[nodiscard]] Result<void> read(const Call& call, RawPayload raw = RawPayload::refused);
 
     // These arguments with the deferred ones read too.
     [[nodiscard]] Result<Args> with_deferred(const Call& call) const;
@@ -148,9 +156,6 @@ private:
 // <group>|<operation>: expected ...`).
 [[nodiscard]] Result<Args> read_arguments(const Call& call, std::span<const ArgSpec> schema);
 
-// Whether an operation takes its input as the raw payload too (bytes, not JSON); then its
-// handler reads call.message.payload itself and its schema describes the JSON form.
-enum class RawPayload : std::uint8_t { refused, accepted };
 // How the reference lists an operation: a row of its own, or beside the previous one (the
 // same arguments, its answer given there).
 enum class Listing : std::uint8_t { own_row, with_previous };
@@ -184,8 +189,7 @@ struct OperationRow {
 template <class State>
 using OperationTable = std::vector<OperationRow<State>>;
 
-// The arguments of a call to an operation with `schema`: none are read for a schema
-// without any, nor from raw bytes that the operation takes as they are.
+// Args::read, for a schema and a call.
 [[nodiscard]] Result<Args> call_arguments(const Call& call, std::span<const ArgSpec> schema,
                                           RawPayload raw);
 
@@ -197,13 +201,13 @@ template <class State>
     OperationGroup group;
     for (const OperationRow<State>& row : table) {
         group.insert_or_assign(std::string(row.name), [&row, &state, owner](Call& call) {
-            auto args = call_arguments(call, row.args, row.raw);
-            if (!args) {
-                call.responder.answer(Reply::failure(std::move(args).error()));
+            Args args(row.args);
+            if (auto read = args.read(call, row.raw); !read) {
+                call.responder.answer(Reply::failure(std::move(read).error()));
             } else if (row.answer_later != nullptr) {
-                row.answer_later(state, call, *args);
+                row.answer_later(state, call, args);
             } else {
-                Answer answer = row.answer(state, call, *args);
+                Answer answer = row.answer(state, call, args);
                 call.responder.answer(answer ? Reply::success(std::move(*answer))
                                              : Reply::failure(std::move(answer).error()));
             }
