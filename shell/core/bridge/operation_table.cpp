@@ -117,14 +117,11 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
         }
         case ArgType::texts: {
             if (absent || !found->is_array()) return invalid("an array of texts");
-            std::vector<std::string> texts;
-            texts.reserve(found->size());
             for (const Json& item : *found) {
                 if (!item.is_string()) return invalid("an array of texts");
-                TRY_ASSIGN(text, checked_text(call, spec, item));
-                texts.push_back(*text);
+                TRY(checked_text(call, spec, item));
             }
-            return texts;
+            return Value(found);
         }
         case ArgType::u32:
             if (absent || !is_u32(*found)) return invalid("an unsigned 32-bit integer");
@@ -141,33 +138,26 @@ Result<Value> read_argument(const Call& call, const ArgSpec& spec, const Json* f
             break;  // read above
         case ArgType::bytes: {
             if (absent || !found->is_array()) return invalid("an array of bytes");
-            Bytes bytes;
-            bytes.reserve(found->size());
             for (const Json& item : *found) {
                 if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
                     item.get<std::int64_t>() > 255) {
                     return invalid("an array of bytes (0-255)");
                 }
-                bytes.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
             }
-            return bytes;
+            return Value(found);
         }
         case ArgType::resource:
             if (absent || !is_u32(*found)) return invalid(resource_expected(spec));
             return Value(as_u32(*found));
         case ArgType::resources: {
-            std::vector<std::uint32_t> ids;
             if (absent || !found->is_array()) {
                 if (absent || !is_u32(*found)) return invalid(resource_expected(spec));
-                ids.push_back(as_u32(*found));
-                return ids;
+                return Value(found);
             }
-            ids.reserve(found->size());
             for (const Json& item : *found) {
                 if (!is_u32(item)) return invalid(resource_expected(spec));
-                ids.push_back(as_u32(item));
             }
-            return ids;
+            return Value(found);
         }
         case ArgType::point: {
             const auto x =
@@ -282,8 +272,12 @@ std::optional<std::string> Args::optional_text(std::string_view name) const {
     return std::nullopt;
 }
 
-const std::vector<std::string>& Args::texts(std::string_view name) const {
-    return get<std::vector<std::string>>(name);
+std::vector<std::string> Args::texts(std::string_view name) const {
+    const Json& array = *get<const Json*>(name);
+    std::vector<std::string> texts;
+    texts.reserve(array.size());
+    for (const Json& item : array) texts.push_back(item.get_ref<const std::string&>());
+    return texts;
 }
 
 std::uint32_t Args::u32(std::string_view name) const { return get<std::uint32_t>(name); }
@@ -306,13 +300,23 @@ double Args::number(std::string_view name) const { return get<double>(name); }
 
 const Json& Args::json(std::string_view name) const { return *get<const Json*>(name); }
 
-const Bytes& Args::bytes(std::string_view name) const { return get<Bytes>(name); }
+Bytes Args::bytes(std::string_view name) const {
+    const Json& array = *get<const Json*>(name);
+    Bytes bytes;
+    bytes.reserve(array.size());
+    for (const Json& item : array) bytes.push_back(static_cast<std::uint8_t>(item.get<int>()));
+    return bytes;
+}
 
-const std::vector<std::uint32_t>& Args::ids(std::string_view name) const {
-    static const std::vector<std::uint32_t> kNone;
+std::vector<std::uint32_t> Args::ids(std::string_view name) const {
     const Value& found = value(name);
-    if (const auto* ids = std::get_if<std::vector<std::uint32_t>>(&found)) return *ids;
-    return kNone;
+    const auto* given = std::get_if<const Json*>(&found);
+    if (given == nullptr) return {};
+    if (!(*given)->is_array()) return {as_u32(**given)};
+    std::vector<std::uint32_t> ids;
+    ids.reserve((*given)->size());
+    for (const Json& item : **given) ids.push_back(as_u32(item));
+    return ids;
 }
 
 std::optional<Point> Args::point(std::string_view name) const {

@@ -104,10 +104,11 @@ enum class RawPayload : std::uint8_t { refused, accepted };
 class Args {
 public:
     struct Null {};
-    using Value = std::variant<std::monostate, Null, const std::string*, std::vector<std::string>,
-                               std::uint32_t, bool, double, const Json*, Bytes,
-                               std::vector<std::uint32_t>, Point>;
-    // Held in place, so that reading a call's arguments allocates nothing of its own.
+    // Texts, arrays and JSON values as the payload holds them (checked), the rest as read.
+    using Value = std::variant<std::monostate, Null, const std::string*, std::uint32_t, bool,
+                               double, const Json*, Point>;
+    // Held in place and trivially destroyed, so that reading a call's arguments costs no
+    // allocation or copy of its own.
     static constexpr std::size_t kMaxArguments = 12;
     using Values = std::array<Value, kMaxArguments>;
 
@@ -131,15 +132,16 @@ public:
     [[nodiscard]] const std::string& text(std::string_view name) const;
     // nullopt when absent or null.
     [[nodiscard]] std::optional<std::string> optional_text(std::string_view name) const;
-    [[nodiscard]] const std::vector<std::string>& texts(std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> texts(std::string_view name) const;
     [[nodiscard]] std::uint32_t u32(std::string_view name) const;
     [[nodiscard]] std::optional<std::uint32_t> optional_u32(std::string_view name) const;
     [[nodiscard]] bool boolean(std::string_view name) const;
     [[nodiscard]] std::optional<bool> optional_boolean(std::string_view name) const;
     [[nodiscard]] double number(std::string_view name) const;
     [[nodiscard]] const Json& json(std::string_view name) const;
-    [[nodiscard]] const Bytes& bytes(std::string_view name) const;
-    [[nodiscard]] const std::vector<std::uint32_t>& ids(std::string_view name) const;
+    [[nodiscard]] Bytes bytes(std::string_view name) const;
+    // One id or an array of them; none when absent or null.
+    [[nodiscard]] std::vector<std::uint32_t> ids(std::string_view name) const;
     [[nodiscard]] std::optional<Point> point(std::string_view name) const;
 
 private:
