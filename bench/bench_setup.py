@@ -88,6 +88,16 @@ def rendering_path(stderr: str) -> dict | None:
             "probe_ms": float(match.group(4))}
 
 
+# The moments of the start that a test build of the program reports on standard error.
+START_MARK = re.compile(r"tallowick-test start: (\S+) at_ms=([0-9.]+)")
+
+
+def start_marks(stderr: str) -> dict[str, float]:
+    """The start's moments a test build reported ("toolkit-ready", "first-load"), in
+    milliseconds since the epoch; empty for any other program."""
+    return {match.group(1): float(match.group(2)) for match in START_MARK.finditer(stderr)}
+
+
 def memory_of_tree(harness: ModuleType, pid: int) -> dict:
     """PSS and RSS in KiB summed over `pid` and everything below it, with the parts."""
     parts = []

@@ -1,7 +1,7 @@
-# The Debian package, made by `cpack` in the build folder (or `cpack -G DEB -B <folder>`).
-# It holds what `cmake --install` installs, under /usr. Its library dependencies are read
-# from the program by dpkg-shlibdeps (Debian package dpkg-dev).
-set(CPACK_GENERATOR "DEB")
+# The package `cpack` makes in the build folder: on Linux the Debian package (or
+# `cpack -G DEB -B <folder>`), on macOS a disk image holding tallowick.app. It holds what
+# `cmake --install` installs. The Debian package's library dependencies are read from the
+# program by dpkg-shlibdeps (Debian package dpkg-dev).
 set(CPACK_PACKAGE_NAME "tallowick")
 set(CPACK_PACKAGE_VENDOR "Tallowick")
 set(CPACK_PACKAGE_CONTACT "Tallowick <desktop@tallowick.com>")
@@ -13,6 +13,18 @@ set(CPACK_PACKAGE_DESCRIPTION
 rendered by WebKitGTK, with the desktop's menu bar and About dialog. Logins are kept \
 between runs, and outside links open in the web browser.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://tallowick.com")
+
+if(APPLE)
+  set(CPACK_GENERATOR "DragNDrop")
+  set(CPACK_DMG_VOLUME_NAME "Tallowick")
+  set(CPACK_DMG_FORMAT "UDZO")
+  # Stripping would change the signed program and break its signature.
+  set(CPACK_STRIP_FILES OFF)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # The installed program carries no debugging symbols.
 set(CPACK_STRIP_FILES ON)

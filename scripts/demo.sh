@@ -11,7 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 port=47500
-./scripts/install-deps.sh
+./scripts/install-deps.sh --demo
 
 tree=build-demo
 tls=$tree/tls

@@ -1,11 +1,11 @@
 #!/bin/sh
-# The C and C++ sources' formatting (.clang-format, with clang-format 16).
+# The C, C++ and Objective-C++ sources' formatting (.clang-format, with clang-format 16).
 #
 #   scripts/format.sh          # check: lists what differs and fails if anything does
 #   scripts/format.sh --fix    # format every source in place
 set -eu
 cd "$(dirname "$0")/.."
-files=$(git ls-files '*.c' '*.cpp' '*.h')
+files=$(git ls-files '*.c' '*.cpp' '*.h' '*.mm')
 if [ "${1:-}" = "--fix" ]; then
   # shellcheck disable=SC2086
   exec clang-format-16 -i $files

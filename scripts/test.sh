@@ -2,18 +2,22 @@
 # Installs what is needed, then checks everything (this is what CI runs):
 #   0. the sources' formatting (scripts/format.sh);
 #   1. the build, with compiler warnings as errors, and the whole test suite (the tree of
-#      stage 2 builds in the background meanwhile);
+#      stage 2 builds in the background meanwhile), the macOS port's compile check
+#      (scripts/check-cocoa.sh) among its tests;
 #   2. the unit tests again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer in the checking tree (build-check), with the fuzz targets;
 #   3. each fuzz target for a short while ($TALLOWICK_FUZZ_SECONDS, default 60), as many
 #      at once as there are processors;
 #   4. the portable part built with clang and libc++ (scripts/portable_core.sh) and its
-#      unit tests, in the background from stage 1 on.
+#      unit tests, in the background from stage 1 on;
+#   5. the program built as without X11's development files (scripts/without_x11.sh), in
+#      the background from stage 1 on.
 # Each stage runs as many jobs at once as there are processors (nproc): the end-to-end
-# tests each run in a network, on an X display and with buses of their own.
+# tests each run in a network, on a display (X11, and for some files also Wayland) and
+# with buses of their own.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 jobs=$(nproc)
 
 echo "== 0. Formatting"
@@ -37,6 +41,8 @@ nice -n 19 ./scripts/fuzz.sh --build-tree > build/check-tree.log 2>&1 &
 check_tree=$!
 nice -n 19 ./scripts/portable_core.sh > build/portable-core.log 2>&1 &
 portable_core=$!
+nice -n 19 ./scripts/without_x11.sh > build/without-x11.log 2>&1 &
+without_x11=$!
 tests=0
 ctest --test-dir build -j"$jobs" --output-on-failure || tests=$?
 checking=0
@@ -59,5 +65,12 @@ echo "== 4. The portable part with clang and libc++, and its unit tests"
 if ! wait $portable_core; then
   cat build/portable-core.log
   echo "the portable part failed with clang and libc++ (build/portable-core.log)" >&2
+  exit 1
+fi
+
+echo "== 5. The program built without X11"
+if ! wait $without_x11; then
+  cat build/without-x11.log
+  echo "the program failed to build without X11 (build/without-x11.log)" >&2
   exit 1
 fi

@@ -9,17 +9,19 @@ where the time goes, and the memory of each process tree once the page has settl
     cmake --build build --target bare_webview
     python3 bench/startup/startup_bench.py --build-dir build --runs 11 --rtt-ms 50 --warm
 
-It runs in a network namespace of its own (unshare -n, as root), so that its servers and
-proxies cannot meet the tests' ports; where none can be made, it says so and skips. The
-trading origin is the test build's (its port on 127.0.0.1), the API origin the next port;
-each is a proxy that holds every chunk for half the round trip (--rtt-ms) in front of a
-local HTTPS server.
+It runs in network and mount namespaces of its own (unshare, as root), so that its
+servers and proxies cannot meet the tests' ports and its X server's socket cannot meet
+another's; where none can be made, it says so and skips. The trading origin is the test
+build's (its port on 127.0.0.1), the API origin the next port; each is a proxy that holds
+every chunk for half the round trip (--rtt-ms) in front of a local HTTPS server.
 
 The times, from the moment the program is started: the network process seen running
-(WebKit's; Chromium's network service), the first connection to the trading origin, the
-navigation's start (the page's time origin), the document's first byte, DOMContentLoaded,
-and the API's answer drawn (the frame after the page put it in). The page's clock gives
-epoch times, so they line up with the benchmark's.
+(WebKit's; Chromium's network service), for the program the moments its test build
+reports (the toolkit initialised, the first load handed to the engine), the first
+connection to the trading origin, the navigation's start (the page's time origin), the
+document's first byte, DOMContentLoaded, and the API's answer drawn (the frame after the
+page put it in). The page's clock and the program's reports give epoch times, so they
+line up with the benchmark's.
 
 Both WebKit programs run on GTK's cairo renderer without compositing
 (GSK_RENDERER=cairo, WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment of both), so
@@ -76,19 +78,40 @@ def parse_arguments():
     return parser.parse_args()
 
 
+# Run inside the namespaces: the loopback up, and a folder of X sockets of this run's own
+# (where WebKit's sandboxed web process, which has no network of ours, finds the display by
+# its socket's path) and of compiled keymaps (which an X server writes under its display
+# number), so that an X server elsewhere with the same number is never the one reached.
+NAMESPACE_SETUP = """
+set -eu
+ip link set lo up
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777,size=1m tallowick-bench-x11 /tmp/.X11-unix
+if [ -d /var/lib/xkb ]; then
+  copy=$(mktemp -d)
+  cp -a /var/lib/xkb/. "$copy"
+  mount -t tmpfs -o mode=755,size=8m tallowick-bench-xkb /var/lib/xkb
+  cp -a "$copy"/. /var/lib/xkb
+  rm -rf "$copy"
+fi
+exec "$@"
+"""
+
+
 def enter_network_namespace() -> None:
-    """Runs this script again in a new network namespace with its loopback up, unless it
-    already runs in one; skips with a message where none can be made."""
+    """Runs this script again in new network and mount namespaces (see NAMESPACE_SETUP),
+    unless it already runs in them; skips with a message where none can be made."""
     if os.environ.get(IN_NAMESPACE) == "1":
         return
-    probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True) \
+    unshare = ["unshare", "--net", "--mount", "--propagation", "private"]
+    probe = subprocess.run([*unshare, "true"], capture_output=True, text=True) \
         if shutil.which("unshare") and shutil.which("ip") else None
     if probe is None or probe.returncode != 0:
         reason = probe.stderr.strip() if probe else "unshare or ip is missing"
-        print(f"skipped: the benchmark needs a network namespace of its own (unshare -n, "
-              f"as root) and none could be made: {reason}")
+        print(f"skipped: the benchmark needs network and mount namespaces of its own "
+              f"(unshare --net --mount, as root) and none could be made: {reason}")
         sys.exit(0)
-    command = ["unshare", "-n", "--", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+    command = [*unshare, "--", "sh", "-c", NAMESPACE_SETUP, "sh",
                sys.executable, str(Path(__file__).resolve()), *sys.argv[1:]]
     sys.exit(subprocess.run(command, env={**os.environ, IN_NAMESPACE: "1"}).returncode)
 
@@ -108,6 +131,8 @@ RENDERING = {} if ARGUMENTS.default_rendering else {
 # (key, label): the start's milestones, in the order they come.
 MILESTONES = [
     ("network_process_ms", "network process running"),
+    ("toolkit_ready_ms", "toolkit initialised (program's report)"),
+    ("first_load_ms", "first load issued (program's report)"),
     ("first_connection_ms", "first connection to the trading origin"),
     ("navigation_start_ms", "navigation start (page time origin)"),
     ("document_first_byte_ms", "document's first byte"),
@@ -240,10 +265,16 @@ def run_once(command: list[str], server, proxies: Proxies, display, bus,
         children = harness.descendants(process.pid)
         memory = memory_of_tree(process.pid)
         errors.seek(0)
-        rendering = bench_setup.rendering_path(errors.read().decode("utf-8", "replace"))
+        stderr = errors.read().decode("utf-8", "replace")
+        rendering = bench_setup.rendering_path(stderr)
+        reported = bench_setup.start_marks(stderr)
+        own = lambda name: reported[name] - started * 1000 if name in reported \
+            else float("nan")  # noqa: E731
         since = lambda at: (at - started) * 1000 if at is not None else float("nan")  # noqa
         return {
             "network_process_ms": since(watch.seen_at),
+            "toolkit_ready_ms": own("toolkit-ready"),
+            "first_load_ms": own("first-load"),
             "first_connection_ms": since(proxies.first_accept(TRADING_PORT, started)),
             "navigation_start_ms": marks["time_origin"] - started * 1000,
             "document_first_byte_ms": marks["document_response_start"] - started * 1000,

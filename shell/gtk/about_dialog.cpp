@@ -32,11 +32,10 @@ GtkWidget* open_dialog = nullptr;
         icon.rgba.size() != stride * icon.height) {
         return nullptr;
     }
-    GBytes* pixels = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    const GBytesPtr pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
     GdkTexture* texture =
         gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
-                               GDK_MEMORY_R8G8B8A8, pixels, stride);
-    g_bytes_unref(pixels);
+                               GDK_MEMORY_R8G8B8A8, pixels.get(), stride);
     return GObjectPtr<GdkPaintable>(GDK_PAINTABLE(texture));
 }
 
@@ -78,14 +77,28 @@ void clear_label_selections(GtkWidget* widget) {
     }
 }
 
+// The application's window focused last, the dialog aside; null when there is none.
+[[nodiscard]] GtkWindow* main_window(GtkApplication* application) {
+    for (GList* node = gtk_application_get_windows(application); node != nullptr;
+         node = node->next) {
+        if (node->data != open_dialog) return GTK_WINDOW(node->data);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent) {
+void show_about_dialog(const std::optional<AboutInfo>& about, GtkApplication* application) {
     if (open_dialog == nullptr) {
         open_dialog = gtk_about_dialog_new();
         g_object_add_weak_pointer(G_OBJECT(open_dialog), reinterpret_cast<gpointer*>(&open_dialog));
         gtk_window_set_destroy_with_parent(GTK_WINDOW(open_dialog), TRUE);
+        // One of the application's windows: it carries the application's identifier
+        // (the Wayland app id, X11's _GTK_APPLICATION_ID), by which docks group it with
+        // the main window and find its icon.
+        gtk_window_set_application(GTK_WINDOW(open_dialog), application);
     }
+    GtkWindow* parent = main_window(application);
     auto* dialog = GTK_ABOUT_DIALOG(open_dialog);
     if (about) {
         apply(dialog, *about);

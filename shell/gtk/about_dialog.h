@@ -15,7 +15,8 @@ namespace tallowick::shell::gtk {
 // Without `about`, GTK's defaults (the application name and icon) show; with it, no other
 // text than what it supplies.
 // One dialog at a time: while one is open it is updated and brought to the front. It is
-// transient for `parent` (may be null) and closes with it.
-void show_about_dialog(const std::optional<AboutInfo>& about, GtkWindow* parent);
+// one of `application`'s windows, transient for the one of them focused last (the main
+// window) and closes with it.
+void show_about_dialog(const std::optional<AboutInfo>& about, GtkApplication* application);
 
 }  // namespace tallowick::shell::gtk

@@ -14,7 +14,9 @@
 #include "menu_bar.h"
 #include "platform_port.h"
 #include "rendering.h"
+#include "start_marks.h"
 #include "system_quit.h"
+#include "web_sandbox.h"
 #include "website_data.h"
 
 namespace tallowick::shell::gtk {
@@ -47,10 +49,15 @@ void startup_cb(GApplication* application, gpointer data) noexcept {
     });
 }
 
-// Brings the application's window to the user: the one focused last, unminimised, raised
-// and given keyboard focus. Creates nothing and loads nothing.
+// Brings the application's window to the user: the main window focused last (not a
+// dialog such as About), unminimised, raised and given keyboard focus. Creates nothing and
+// loads nothing.
 void present_application_window(GtkApplication* application) {
-    GtkWindow* window = gtk_application_get_active_window(application);
+    GtkWindow* window = nullptr;
+    for (GList* node = gtk_application_get_windows(application);
+         node != nullptr && window == nullptr; node = node->next) {
+        if (GTK_IS_APPLICATION_WINDOW(node->data)) window = GTK_WINDOW(node->data);
+    }
     if (window == nullptr) return;
     gtk_window_unminimize(window);
     gtk_window_present(window);
@@ -79,10 +86,16 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
     EventLoop loop{app, launch, std::nullopt};
     const StateReset reset{state_};
     // The engine's network process starts on its own while the toolkit starts here.
-    start_network_session(state_, config);
+    start_network_session(state_.web_views, config);
     // Checked here, because GtkApplication would end the process itself.
     if (!gtk_init_check()) {
         return std::unexpected(ShellError{"GTK cannot be initialised: no display could be opened"});
+    }
+    mark_start_in_test_builds(StartMark::toolkit_ready);
+    // After GTK's start (the engine's web context, made earlier, would make GTK's start
+    // succeed without a display) and before anything starts a web process.
+    if (auto sandbox = prepare_web_sandbox(); !sandbox) {
+        return std::unexpected(ShellError{std::move(sandbox.error())});
     }
     install_application_icon(config.identifier);
     // Before any window is realised: GTK picks a window's renderer then.
@@ -90,8 +103,8 @@ std::expected<int, ShellError> GtkPort::run_event_loop(App& app, Launch& launch)
 
     GObjectPtr<GtkApplication> application(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    state_.application = application.get();
-    state_.menus = &app.menus();
+    state_.loop.application = application.get();
+    state_.loop.menus = &app.menus();
     g_signal_connect(application.get(), "startup", G_CALLBACK(startup_cb), &loop);
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &loop);
     // From here on, SIGTERM, SIGINT and SIGHUP end the run as Quit does.

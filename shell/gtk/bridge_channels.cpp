@@ -9,6 +9,7 @@
 #include "page_scripts.h"
 #include "request_origin.h"
 #include "url.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -31,11 +32,6 @@ const WebViewRecord* record_of(WebKitWebView* web_view) {
     if (web_view == nullptr) return nullptr;
     return static_cast<const WebViewRecord*>(
         g_object_get_data(G_OBJECT(web_view), kWebViewRecordKey));
-}
-
-std::string document_origin(const PortState& native, std::string_view label) {
-    const auto found = native.document_origins.find(label);
-    return found != native.document_origins.end() ? found->second : std::string();
 }
 
 using SchemeRequestPtr = std::shared_ptr<WebKitURISchemeRequest>;
@@ -68,9 +64,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
 
 // Ends a request without an answer the page could read.
 void finish_without_answer(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "refused"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 bridge::Headers request_headers(WebKitURISchemeRequest* request) {
@@ -121,11 +116,10 @@ void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
         page_environment(*context.native, *context.config)
             .handle_scheme_request(
                 call, record->caller,
-                document_origin(*context.native, record->caller.webview_label),
+                context.native->web_views.document_origin(record->caller.webview_label),
                 [held](int status, const bridge::SchemeReply& reply) {
-                    GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
-                    finish(held.get(), status, reply.content_type, bytes, reply.headers);
-                    g_bytes_unref(bytes);
+                    const GBytesPtr bytes(g_bytes_new(reply.body.data(), reply.body.size()));
+                    finish(held.get(), status, reply.content_type, bytes.get(), reply.headers);
                 },
                 [held] { finish_without_answer(held.get()); });
     });
@@ -137,9 +131,8 @@ void builtin_content_cb(WebKitURISchemeRequest* request, gpointer data) noexcept
         const bridge::ContentResponse content =
             page_environment(*context.native, *context.config)
                 .builtin_content(webkit_uri_scheme_request_get_uri(request));
-        GBytes* body = g_bytes_new_static(content.body.data(), content.body.size());
-        finish(request, content.status, content.content_type, body, content.headers);
-        g_bytes_unref(body);
+        const GBytesPtr body(g_bytes_new_static(content.body.data(), content.body.size()));
+        finish(request, content.status, content.content_type, body.get(), content.headers);
     });
 }
 
@@ -152,10 +145,9 @@ struct HeldReply {
           reply(webkit_script_message_reply_ref(reply)) {}
     HeldReply(const HeldReply&) = delete;
     HeldReply& operator=(const HeldReply&) = delete;
-    ~HeldReply() { webkit_script_message_reply_unref(reply); }
 
     GObjectPtr<JSCContext> context;
-    WebKitScriptMessageReply* reply;
+    ScriptMessageReplyPtr reply;
 };
 
 void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
@@ -175,7 +167,7 @@ void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
         jsc_value_object_set_property_at_index(value.get(), 0, id.get());
         jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
     }
-    webkit_script_message_reply_return_value(held.reply, value.get());
+    webkit_script_message_reply_return_value(held.reply.get(), value.get());
 }
 
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
@@ -209,11 +201,10 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         auto held = std::make_shared<HeldReply>(jsc_value_get_context(value), reply);
         page_environment(native, *record.config)
             .handle_channel_message(
-                text, record.caller, document_origin(native, record.caller.webview_label),
+                text, record.caller, native.web_views.document_origin(record.caller.webview_label),
                 [&native, label = record.caller.webview_label](std::string script) {
-                    if (native.page_host) {
-                        native.page_host->evaluate_script(label, std::move(script));
-                    }
+                    if (native.bridge.host)
+                        native.bridge.host->evaluate_script(label, std::move(script));
                 },
                 [held](bridge::ChannelReply answer) { return_reply(*held, answer); },
                 std::move(attached));
@@ -227,8 +218,8 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     guard_system_callback("load-changed", [&] {
         const char* uri = webkit_web_view_get_uri(web_view);
         const auto address = url::parse(uri != nullptr ? uri : "");
-        record.native->document_origins.insert_or_assign(record.caller.webview_label,
-                                                         address ? address->origin() : "null");
+        record.native->web_views.set_document_origin(record.caller.webview_label,
+                                                     address ? address->origin() : "null");
         page_environment(*record.native, *record.config)
             .document_committed(record.caller.webview_label);
     });
@@ -236,16 +227,15 @@ void load_changed_cb(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
 
 void web_view_destroyed_cb(GtkWidget*, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
-    record.native->web_views.erase(record.caller.webview_label);
-    record.native->document_origins.erase(record.caller.webview_label);
+    record.native->web_views.remove(record.caller.webview_label);
 }
 
 }  // namespace
 
 void register_shell_schemes(PortState& native, const ProductConfig& config,
                             WebKitWebContext* context) {
-    if (native.shell_schemes_registered) return;
-    native.shell_schemes_registered = true;
+    if (native.web_views.shell_schemes_registered) return;
+    native.web_views.shell_schemes_registered = true;
     // Lives as long as the process: the context keeps the handlers.
     auto* scheme_context = new SchemeContext{&native, &config};
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -271,20 +261,18 @@ void connect_page_environment(PortState& native, const ProductConfig& config,
                               std::string label, std::string window_label) {
     bridge::PageEnvironment& environment = page_environment(native, config);
     const std::string world(bridge::kShellScriptWorld);
-    WebKitUserScript* shell_script = webkit_user_script_new_for_world(
+    const UserScriptPtr shell_script(webkit_user_script_new_for_world(
         environment.shell_world_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, shell_script);
-    webkit_user_script_unref(shell_script);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, shell_script.get());
     for (const std::string& source : environment.scripts()) {
-        WebKitUserScript* script =
+        const UserScriptPtr script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
     }
 
-    native.web_views.insert_or_assign(label, web_view);
+    native.web_views.add(label, web_view);
     auto* record = new WebViewRecord{&native, &config, {std::move(window_label), std::move(label)}};
     g_object_set_data_full(G_OBJECT(web_view), kWebViewRecordKey, record,
                            [](gpointer data) { delete static_cast<WebViewRecord*>(data); });

@@ -48,29 +48,28 @@ bridge::ThemeSources start_sources(GtkSettings* settings) {
 // The portal's color-scheme value from a Read reply's or a SettingChanged signal's
 // variant; some versions of the portal wrap it in one more variant.
 std::optional<std::uint32_t> color_scheme_of(GVariant* value) {
-    GVariant* current = g_variant_ref(value);
-    while (g_variant_is_of_type(current, G_VARIANT_TYPE_VARIANT)) {
-        GVariant* inner = g_variant_get_variant(current);
-        g_variant_unref(current);
-        current = inner;
+    GVariantPtr current(g_variant_ref(value));
+    while (g_variant_is_of_type(current.get(), G_VARIANT_TYPE_VARIANT)) {
+        current.reset(g_variant_get_variant(current.get()));
     }
-    std::optional<std::uint32_t> scheme;
-    if (g_variant_is_of_type(current, G_VARIANT_TYPE_UINT32)) {
-        scheme = g_variant_get_uint32(current);
-    }
-    g_variant_unref(current);
-    return scheme;
+    if (!g_variant_is_of_type(current.get(), G_VARIANT_TYPE_UINT32)) return std::nullopt;
+    return g_variant_get_uint32(current.get());
 }
 
 class ThemeWatch {
 public:
     ThemeWatch(PortState& native, GtkSettings* settings, GDBusConnection* bus)
-        : native_(native), settings_(settings), theme_(start_sources(settings)) {
+        : native_(native),
+          settings_(settings),
+          theme_(start_sources(settings)),
+          cancellable_(g_cancellable_new()) {
         if (bus != nullptr) bus_.reset(G_DBUS_CONNECTION(g_object_ref(bus)));
     }
     ThemeWatch(const ThemeWatch&) = delete;
     ThemeWatch& operator=(const ThemeWatch&) = delete;
     ~ThemeWatch() {
+        // A Read still on its way answers into a watch that is gone: it is dropped.
+        g_cancellable_cancel(cancellable_.get());
         if (settings_ != nullptr) g_signal_handlers_disconnect_by_data(settings_, this);
         if (bus_ && subscription_ != 0)
             g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
@@ -96,31 +95,33 @@ public:
     }
 
     [[nodiscard]] bridge::Theme theme() const { return theme_.theme(); }
+    // Cancelled when the watch goes, for the portal calls whose answers it takes.
+    [[nodiscard]] GCancellable* cancellable() const { return cancellable_.get(); }
 
     void color_scheme(std::optional<std::uint32_t> scheme) {
         update([&] { (void)theme_.set_color_scheme(scheme); });
     }
 
-    // Reads the portal's color-scheme; `done` gets the answer (nullopt: none).
-    static void read_portal(GDBusConnection* bus,
+    // Reads the portal's color-scheme; `done` gets the answer (nullopt: none), unless
+    // `cancellable` is cancelled first: then `done` is dropped unrun.
+    static void read_portal(GDBusConnection* bus, GCancellable* cancellable,
                             std::function<void(std::optional<std::uint32_t>)> done) {
         using Done = std::function<void(std::optional<std::uint32_t>)>;
         g_dbus_connection_call(
             bus, kPortal, kPortalPath, kSettings, "Read",
             g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
-            G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, cancellable,
             [](GObject* source, GAsyncResult* result, gpointer data) noexcept {
                 std::unique_ptr<Done> owned(static_cast<Done*>(data));
                 guard_system_callback("color-scheme", [&] {
                     GErrorPtr error;
-                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
-                                                                    result, GErrorOut(error));
+                    const GVariantPtr reply(g_dbus_connection_call_finish(
+                        G_DBUS_CONNECTION(source), result, GErrorOut(error)));
+                    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
                     std::optional<std::uint32_t> scheme;
-                    if (reply != nullptr) {
-                        GVariant* value = g_variant_get_child_value(reply, 0);
-                        scheme = color_scheme_of(value);
-                        g_variant_unref(value);
-                        g_variant_unref(reply);
+                    if (reply) {
+                        const GVariantPtr value(g_variant_get_child_value(reply.get(), 0));
+                        scheme = color_scheme_of(value.get());
                     }
                     (*owned)(scheme);
                 });
@@ -136,12 +137,12 @@ private:
         change();
         apply();
         const bridge::Theme now = theme_.theme();
-        if (now == before || !native_.page_environment) return;
+        if (now == before || !native_.bridge.environment) return;
         const std::string name(bridge::theme_name(now));
         std::vector<std::string> labels;
-        for (const auto& [label, window] : native_.windows) labels.push_back(label);
+        for (const auto& [label, window] : native_.windows.all()) labels.push_back(label);
         for (const auto& label : labels) {
-            native_.page_environment->window_event(label, bridge::kWindowThemeChanged, name);
+            native_.bridge.environment->window_event(label, bridge::kWindowThemeChanged, name);
         }
     }
 
@@ -194,21 +195,20 @@ private:
             const char* key = nullptr;
             GVariant* value = nullptr;
             g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
+            const GVariantPtr owned(value);
             if (std::string_view(name_space) == kAppearance &&
                 std::string_view(key) == kColorScheme) {
                 static_cast<ThemeWatch*>(data)->color_scheme(color_scheme_of(value));
             }
-            g_variant_unref(value);
         });
     }
 
     static void appeared_cb(GDBusConnection*, const char*, const char*, gpointer data) noexcept {
         auto* watch = static_cast<ThemeWatch*>(data);
         guard_system_callback("portal appeared", [&] {
-            // The watch lives as long as the application, which outlives the bus's calls.
-            read_portal(watch->bus_.get(), [watch](std::optional<std::uint32_t> scheme) {
-                watch->color_scheme(scheme);
-            });
+            read_portal(
+                watch->bus_.get(), watch->cancellable(),
+                [watch](std::optional<std::uint32_t> scheme) { watch->color_scheme(scheme); });
         });
     }
 
@@ -223,28 +223,30 @@ private:
     bridge::DesktopTheme theme_;
     std::optional<bridge::EngineTheme> applied_;
     bool applying_ = false;
+    GObjectPtr<GCancellable> cancellable_;
     guint subscription_ = 0;
     guint name_watch_ = 0;
 };
 
 ThemeWatch* find_watch(PortState& native) {
-    if (native.application == nullptr) return nullptr;
-    return static_cast<ThemeWatch*>(g_object_get_data(G_OBJECT(native.application), kWatchKey));
+    if (native.loop.application == nullptr) return nullptr;
+    return static_cast<ThemeWatch*>(
+        g_object_get_data(G_OBJECT(native.loop.application), kWatchKey));
 }
 
 GDBusConnection* application_bus(PortState& native) {
     // The application's own session-bus connection: none is opened for this.
-    return native.application != nullptr
-               ? g_application_get_dbus_connection(G_APPLICATION(native.application))
+    return native.loop.application != nullptr
+               ? g_application_get_dbus_connection(G_APPLICATION(native.loop.application))
                : nullptr;
 }
 
 }  // namespace
 
 void watch_desktop_theme(PortState& native) {
-    if (native.application == nullptr || find_watch(native) != nullptr) return;
+    if (native.loop.application == nullptr || find_watch(native) != nullptr) return;
     auto* watch = new ThemeWatch(native, gtk_settings_get_default(), application_bus(native));
-    g_object_set_data_full(G_OBJECT(native.application), kWatchKey, watch,
+    g_object_set_data_full(G_OBJECT(native.loop.application), kWatchKey, watch,
                            [](gpointer data) { delete static_cast<ThemeWatch*>(data); });
     watch->start();
 }
@@ -256,17 +258,20 @@ void query_desktop_theme(PortState& native, std::function<void(bridge::Theme)> d
         // No watch (no application object): the rule on what can be read now.
         auto sources = start_sources(gtk_settings_get_default());
         if (bus == nullptr) return done(bridge::desktop_theme(sources));
-        ThemeWatch::read_portal(bus, [sources, done = std::move(done)](auto scheme) mutable {
-            sources.color_scheme = scheme;
-            done(bridge::desktop_theme(sources));
-        });
+        // Nothing here can go before the answer: it carries all it needs.
+        ThemeWatch::read_portal(bus, nullptr,
+                                [sources, done = std::move(done)](auto scheme) mutable {
+                                    sources.color_scheme = scheme;
+                                    done(bridge::desktop_theme(sources));
+                                });
         return;
     }
     if (bus == nullptr) return done(watch->theme());
-    ThemeWatch::read_portal(bus, [watch, done = std::move(done)](auto scheme) {
-        watch->color_scheme(scheme);
-        done(watch->theme());
-    });
+    ThemeWatch::read_portal(bus, watch->cancellable(),
+                            [watch, done = std::move(done)](auto scheme) {
+                                watch->color_scheme(scheme);
+                                done(watch->theme());
+                            });
 }
 
 }  // namespace tallowick::shell::gtk

@@ -14,7 +14,13 @@ namespace {
 // One drag at a time. The dragged files' paths are read while the drag is still over the
 // view; events wait for them so that the page sees entered, over..., dropped in order.
 struct DropState {
-    PortState* native = nullptr;
+    DropState() : cancellable(g_cancellable_new()) {}
+    DropState(const DropState&) = delete;
+    DropState& operator=(const DropState&) = delete;
+    // A read still on its way when the view goes must not reach this state.
+    ~DropState() { g_cancellable_cancel(cancellable.get()); }
+
+    PageBridge* page_bridge = nullptr;
     std::string window_label;
     GtkWidget* view = nullptr;
 
@@ -26,11 +32,12 @@ struct DropState {
     std::vector<std::string> paths;
     double enter_x = 0, enter_y = 0;
     double last_x = 0, last_y = 0;
+    GObjectPtr<GCancellable> cancellable;  // cancelled with the state
 };
 
 void raise(DropState& state, std::string_view event, const nlohmann::json& payload) {
-    if (state.native->page_environment) {
-        state.native->page_environment->window_event(state.window_label, event, payload);
+    if (state.page_bridge->environment) {
+        state.page_bridge->environment->window_event(state.window_label, event, payload);
     }
 }
 
@@ -53,8 +60,9 @@ void paths_ready(DropState& state) {
 }
 
 struct PendingRead {
-    DropState* state;
+    DropState* state;  // only while `cancellable` is not cancelled
     unsigned generation;
+    GObjectPtr<GCancellable> cancellable;
 };
 
 void file_list_read_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
@@ -63,6 +71,7 @@ void file_list_read_cb(GObject* source, GAsyncResult* result, gpointer data) noe
         GErrorPtr error;
         const GValue* value =
             gdk_drop_read_value_finish(GDK_DROP(source), result, GErrorOut(error));
+        if (g_cancellable_is_cancelled(pending->cancellable.get())) return;  // the view went
         DropState& state = *pending->state;
         if (pending->generation != state.generation) return;  // a later drag
         state.paths.clear();
@@ -92,11 +101,14 @@ GdkDragAction drag_enter_cb(GtkDropTargetAsync*, GdkDrop* drop, double x, double
         state.enter_x = state.last_x = x;
         state.enter_y = state.last_y = y;
         if (gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) {
-            // Released when the GdkDrop is done with the read; the state outlives it (owned
-            // by the controller, which the view keeps).
-            gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr,
-                                      &file_list_read_cb,
-                                      new PendingRead{&state, state.generation});
+            // Released when the GdkDrop is done with the read. The state (owned by the
+            // controller, which the view keeps) cancels the read if it goes first.
+            GCancellable* cancellable = state.cancellable.get();
+            gdk_drop_read_value_async(
+                drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, cancellable, &file_list_read_cb,
+                new PendingRead{
+                    &state, state.generation,
+                    GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable)))});
         } else {
             paths_ready(state);  // not files: no paths
         }
@@ -143,14 +155,15 @@ gboolean drop_cb(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointe
 
 }  // namespace
 
-void connect_drop_target(PortState& native, WebKitWebView* web_view, std::string window_label) {
+void connect_drop_target(PageBridge& page_bridge, WebKitWebView* web_view,
+                         std::string window_label) {
     // Any format and any action: the controller runs before the engine's own drop target
     // (capture phase) and accepts every drag, so the engine's never sees one.
     GtkDropTargetAsync* target = gtk_drop_target_async_new(
         nullptr, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
     auto* state = new DropState;
-    state->native = &native;
+    state->page_bridge = &page_bridge;
     state->window_label = std::move(window_label);
     state->view = GTK_WIDGET(web_view);
     g_object_set_data_full(G_OBJECT(target), "tallowick-drop-state", state,

@@ -12,6 +12,7 @@
 
 namespace tallowick::shell::gtk {
 
-void connect_drop_target(PortState& native, WebKitWebView* web_view, std::string window_label);
+void connect_drop_target(PageBridge& page_bridge, WebKitWebView* web_view,
+                         std::string window_label);
 
 }  // namespace tallowick::shell::gtk

@@ -44,19 +44,17 @@ namespace {
         return nullptr;
     // The bytes keep the pixels alive for as long as the texture needs them.
     auto* owner = new std::shared_ptr<const std::vector<std::uint8_t>>(icon.rgba);
-    GBytes* bytes = g_bytes_new_with_free_func(
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
         icon.rgba->data(), icon.rgba->size(),
         [](gpointer data) noexcept {
             delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(data);
         },
-        owner);
+        owner));
     GObjectPtr<GdkTexture> texture(
         gdk_memory_texture_new(static_cast<int>(icon.width), static_cast<int>(icon.height),
-                               GDK_MEMORY_R8G8B8A8, bytes, std::size_t{icon.width} * 4));
-    g_bytes_unref(bytes);
-    GBytes* png = gdk_texture_save_to_png_bytes(texture.get());
-    GObjectPtr<GIcon> result(g_bytes_icon_new(png));
-    g_bytes_unref(png);
+                               GDK_MEMORY_R8G8B8A8, bytes.get(), std::size_t{icon.width} * 4));
+    const GBytesPtr png(gdk_texture_save_to_png_bytes(texture.get()));
+    GObjectPtr<GIcon> result(g_bytes_icon_new(png.get()));
     cache[icon.rgba.get()] =
         Cached{icon.rgba, GObjectPtr<GIcon>(G_ICON(g_object_ref(result.get())))};
     return result;

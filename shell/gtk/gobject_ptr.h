@@ -7,6 +7,21 @@
 
 namespace tallowick::shell::gtk {
 
+// Releases with `Free`, for the boxed and reference-counted types of GLib and the
+// libraries built on it: GHandle<WebKitUserScript, &webkit_user_script_unref>.
+template <auto Free>
+struct FreeWith {
+    template <class T>
+    void operator()(T* value) const noexcept {
+        Free(value);
+    }
+};
+template <class T, auto Free>
+using GHandle = std::unique_ptr<T, FreeWith<Free>>;
+
+using GVariantPtr = GHandle<GVariant, &g_variant_unref>;
+using GVariantIterPtr = GHandle<GVariantIter, &g_variant_iter_free>;
+
 struct GObjectUnref {
     void operator()(gpointer object) const noexcept { g_object_unref(object); }
 };

@@ -154,7 +154,7 @@ void about_activated_cb(GSimpleAction*, GVariant* item_id, gpointer data) noexce
     guard_system_callback("about", [&] {
         const auto item = target.items.find(g_variant_get_string(item_id, nullptr));
         if (item == target.items.end()) return;
-        show_about_dialog(item->second, gtk_application_get_active_window(target.application));
+        show_about_dialog(item->second, target.application);
     });
 }
 

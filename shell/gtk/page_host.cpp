@@ -18,12 +18,13 @@ namespace {
 class PageHost final : public bridge::Host {
 public:
     explicit PageHost(PortState& native)
-        : native_(native), app_menu_(native.application, page_menu_activation(native)) {}
+        : native_(native),
+          app_menu_(native.loop.application, page_menu_activation(native.bridge)) {}
 
     void evaluate_script(std::string_view webview_label, std::string script) override {
-        const auto found = native_.web_views.find(webview_label);
-        if (found == native_.web_views.end()) return;
-        webkit_web_view_evaluate_javascript(found->second, script.data(),
+        WebKitWebView* web_view = native_.web_views.find(webview_label);
+        if (web_view == nullptr) return;
+        webkit_web_view_evaluate_javascript(web_view, script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
     }
@@ -49,13 +50,13 @@ public:
 
     std::vector<std::string> window_labels() override {
         std::vector<std::string> labels;
-        for (const auto& entry : native_.windows) labels.push_back(entry.first);
+        for (const auto& entry : native_.windows.all()) labels.push_back(entry.first);
         return labels;
     }
     bridge::Monitors monitors() override { return screen_monitors(); }
     std::expected<bridge::WindowFacts, std::string> window_facts(
         std::string_view window_label) override {
-        return gtk::window_facts(native_, window_label);
+        return gtk::window_facts(native_.windows, window_label);
     }
     std::expected<bridge::Point, std::string> cursor_position() override {
         return pointer_position();
@@ -63,22 +64,24 @@ public:
     void theme(std::string_view, std::function<void(bridge::Theme)> done) override {
         desktop_theme(native_, std::move(done));
     }
-    std::vector<WebViewPlace> web_views() override { return web_view_places(native_); }
+    std::vector<WebViewPlace> web_views() override {
+        return web_view_places(native_.web_views, native_.windows);
+    }
     std::expected<bridge::Rect, std::string> webview_bounds(
         std::string_view webview_label) override {
-        return web_view_bounds(native_, webview_label);
+        return web_view_bounds(native_.web_views, webview_label);
     }
     std::expected<bridge::Image, std::string> decode_image(
         const bridge::EncodedImageInfo& info, std::span<const std::uint8_t> data) override {
         return gtk::decode_image(info, data);
     }
     void create_status_item(bridge::StatusItemModel model, StatusItemDone done) override {
-        gtk::create_status_item(model, std::move(done));
+        status_items_.create(model, std::move(done));
     }
     void perform_menu_action(MenuAction action) override {
         const auto name = gaction_name(action);
-        if (!name || native_.application == nullptr) return;
-        g_action_group_activate_action(G_ACTION_GROUP(native_.application),
+        if (!name || native_.loop.application == nullptr) return;
+        g_action_group_activate_action(G_ACTION_GROUP(native_.loop.application),
                                        std::string(*name).c_str(), nullptr);
     }
     AppMenuHost* app_menu_host() override { return &app_menu_; }
@@ -90,12 +93,12 @@ public:
 
 private:
     GtkWindow* window_of(std::string_view window_label) const {
-        const auto found = native_.windows.find(window_label);
-        return found != native_.windows.end() ? found->second : nullptr;
+        return native_.windows.find(window_label);
     }
 
     PortState& native_;
     GtkAppMenuHost app_menu_;
+    StatusItems status_items_;
 };
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
@@ -127,14 +130,16 @@ bridge::Directories user_directories() {
 }  // namespace
 
 bridge::PageEnvironment& page_environment(PortState& native, const ProductConfig& config) {
-    if (!native.page_environment) {
+    PageBridge& page_bridge = native.bridge;
+    if (!page_bridge.environment) {
         auto launch_key = bridge::make_launch_key();
         if (!launch_key) fatal(launch_key.error());
-        native.page_host = std::make_unique<PageHost>(native);
-        native.page_environment = std::make_unique<bridge::PageEnvironment>(
-            config, *native.page_host, *native.menus, user_directories(), std::move(*launch_key));
+        page_bridge.host = std::make_unique<PageHost>(native);
+        page_bridge.environment =
+            std::make_unique<bridge::PageEnvironment>(config, *page_bridge.host, *native.loop.menus,
+                                                      user_directories(), std::move(*launch_key));
     }
-    return *native.page_environment;
+    return *page_bridge.environment;
 }
 
 }  // namespace tallowick::shell::gtk

@@ -21,12 +21,13 @@ gboolean unparent_popup_cb(gpointer popover) noexcept {
         }
         gtk_widget_unparent(GTK_WIDGET(popover));
     }
-    g_object_unref(popover);
     return G_SOURCE_REMOVE;
 }
 
 void popup_closed_cb(GtkPopover* popover, gpointer) noexcept {
-    g_idle_add(&unparent_popup_cb, g_object_ref(popover));
+    // The idle source holds a reference to the popover until it has run.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &unparent_popup_cb, g_object_ref(popover),
+                    &g_object_unref);
 }
 
 void close_open_popup(GtkWindow* window) {
@@ -61,9 +62,9 @@ graphene_point_t pointer_in(GtkWindow* window) {
 
 }  // namespace
 
-CustomItemActivated page_menu_activation(PortState& native) {
-    return [&native](std::uint64_t key) {
-        if (native.page_environment) native.page_environment->menus().activate(key);
+CustomItemActivated page_menu_activation(PageBridge& page_bridge) {
+    return [&page_bridge](std::uint64_t key) {
+        if (page_bridge.environment) page_bridge.environment->menus().activate(key);
     };
 }
 
@@ -71,11 +72,10 @@ std::expected<void, std::string> popup_page_menu(PortState& native, std::string_
                                                  const MenuBar& menu,
                                                  std::optional<bridge::Point> position,
                                                  const MenuBar* application_menu) {
-    const auto found = native.windows.find(window_label);
-    if (found == native.windows.end()) {
+    GtkWindow* window = native.windows.find(window_label);
+    if (window == nullptr) {
         return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
     }
-    GtkWindow* window = found->second;
     if (!gtk_widget_get_mapped(GTK_WIDGET(window))) {
         return std::unexpected("the window \"" + std::string(window_label) + "\" is not shown");
     }
@@ -84,10 +84,10 @@ std::expected<void, std::string> popup_page_menu(PortState& native, std::string_
         return std::unexpected(std::string("the menu has no items to show on this platform"));
     }
     // The pop-up's items need their actions, and its About items theirs, besides the bar's.
-    install_custom_item_actions(native.application, menu, page_menu_activation(native));
+    install_custom_item_actions(native.loop.application, menu, page_menu_activation(native.bridge));
     AboutItems about = about_items(menu);
     if (application_menu != nullptr) about.merge(about_items(*application_menu));
-    install_about_action(native.application, std::move(about));
+    install_about_action(native.loop.application, std::move(about));
 
     close_open_popup(window);
     graphene_point_t at;

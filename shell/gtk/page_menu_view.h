@@ -14,7 +14,7 @@
 namespace tallowick::shell::gtk {
 
 // Reports a custom item chosen in a page's menu to the page environment's menus.
-[[nodiscard]] CustomItemActivated page_menu_activation(PortState& native);
+[[nodiscard]] CustomItemActivated page_menu_activation(PageBridge& page_bridge);
 
 // Opens `menu`'s entries as a pop-up menu in the window `window_label`, pointing at
 // `position` (physical pixels from the window's top-left corner), or at the pointer (inside

@@ -5,9 +5,7 @@
 
 #include "fatal.h"
 #include "side_button_script.h"
-#ifdef GDK_WINDOWING_X11
-#include <gdk/x11/gdkx.h>
-#endif
+#include "x11.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -33,7 +31,7 @@ engine::Point view_in_surface(GtkWidget* view) {
 // The window surface's top-left corner on the screen, where the platform tells it (X11
 // does; Wayland never tells a window where it is).
 std::optional<engine::Point> surface_on_screen(GtkWidget* view) {
-#ifdef GDK_WINDOWING_X11
+#if TALLOWICK_USE_X11
     GtkNative* native = gtk_widget_get_native(view);
     GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
     if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;

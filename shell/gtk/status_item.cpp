@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "dbus_menu.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 #include "tray_pixmap.h"
@@ -133,7 +134,7 @@ GVariant* pixmaps(const std::optional<bridge::Image>& icon) {
 
 GVariant* no_pixmaps() { return pixmaps(std::nullopt); }
 
-GVariant* menu_value(const bridge::TrayMenuValue& value) {
+GVariant* menu_value(const DbusMenuValue& value) {
     return std::visit(
         [](const auto& v) -> GVariant* {
             using T = std::decay_t<decltype(v)>;
@@ -147,7 +148,7 @@ GVariant* menu_value(const bridge::TrayMenuValue& value) {
         value);
 }
 
-GVariant* menu_properties(const bridge::TrayMenuProperties& properties) {
+GVariant* menu_properties(const DbusMenuProperties& properties) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     for (const auto& [name, value] : properties) {
@@ -156,7 +157,7 @@ GVariant* menu_properties(const bridge::TrayMenuProperties& properties) {
     return g_variant_builder_end(&builder);
 }
 
-GVariant* layout_node(const bridge::TrayMenuLayoutNode& node) {
+GVariant* layout_node(const DbusMenuLayoutNode& node) {
     GVariantBuilder children;
     g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     for (const auto& child : node.children) {
@@ -166,8 +167,7 @@ GVariant* layout_node(const bridge::TrayMenuLayoutNode& node) {
                          g_variant_builder_end(&children));
 }
 
-GVariant* group_properties(
-    const std::vector<std::pair<std::int32_t, bridge::TrayMenuProperties>>& items) {
+GVariant* group_properties(const std::vector<std::pair<std::int32_t, DbusMenuProperties>>& items) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
     for (const auto& [id, properties] : items) {
@@ -204,7 +204,7 @@ GVariant* int_array(const std::vector<std::int32_t>& ints) {
 class DbusStatusItem final : public bridge::StatusItem {
 public:
     DbusStatusItem(bridge::StatusItemModel model, GObjectPtr<GDBusConnection> connection)
-        : model_(model), connection_(std::move(connection)) {}
+        : model_(model), menu_(model.menu), connection_(std::move(connection)) {}
     DbusStatusItem(const DbusStatusItem&) = delete;
     DbusStatusItem& operator=(const DbusStatusItem&) = delete;
 
@@ -240,15 +240,14 @@ public:
         static std::atomic<unsigned> counter{0};
         bus_name_ = std::string(kItemInterface) + "-" + std::to_string(::getpid()) + "-" +
                     std::to_string(++counter);
-        GVariant* reply = g_dbus_connection_call_sync(
+        const GVariantPtr reply(g_dbus_connection_call_sync(
             connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
             "org.freedesktop.DBus", "RequestName",
             g_variant_new("(su)", bus_name_.c_str(), 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, GErrorOut(error));
-        if (reply == nullptr) return std::unexpected(message_of(error));
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, GErrorOut(error)));
+        if (!reply) return std::unexpected(message_of(error));
         guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(u)", &result);
         if (result != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */) {
             return std::unexpected("the bus name " + bus_name_ + " is taken");
         }
@@ -280,10 +279,12 @@ public:
         }
     }
 
-    void menu_changed(const bridge::TrayMenu::Change& change) override {
+    void menu_changed() override {
+        const DbusMenuChange change = menu_.show(model_.menu);
+        if (change.empty()) return;
         if (change.layout_updated) {
             emit(kMenuPath, kMenuInterface, "LayoutUpdated",
-                 g_variant_new("(ui)", model_.menu.revision(), 0));
+                 g_variant_new("(ui)", menu_.revision(), 0));
             return;
         }
         GVariantBuilder removed;
@@ -357,14 +358,14 @@ private:
 
     void menu_method(std::string_view name, GVariant* parameters,
                      GDBusMethodInvocation* invocation) {
-        const bridge::TrayMenu& menu = model_.menu;
+        const DbusMenu& menu = menu_;
         if (name == "GetLayout") {
             gint32 parent = 0;
             gint32 depth = 0;
             GVariant* names = nullptr;
             g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+            const GVariantPtr owned_names(names);
             auto layout = menu.layout(parent, depth, strings_of(names));
-            g_variant_unref(names);
             if (!layout) {
                 g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs,
                                                            layout.error().c_str());
@@ -376,10 +377,10 @@ private:
             GVariant* ids = nullptr;
             GVariant* names = nullptr;
             g_variant_get(parameters, "(@ai@as)", &ids, &names);
+            const GVariantPtr owned_ids(ids);
+            const GVariantPtr owned_names(names);
             GVariant* answer =
                 group_properties(menu.group_properties(ints_of(ids), strings_of(names)));
-            g_variant_unref(ids);
-            g_variant_unref(names);
             g_dbus_method_invocation_return_value(invocation,
                                                   g_variant_new("(@a(ia{sv}))", answer));
         } else if (name == "GetProperty") {
@@ -398,7 +399,7 @@ private:
             gint32 id = 0;
             const char* event = nullptr;
             g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
-            auto handled = model_.events.menu_event(id, event);
+            auto handled = menu_event(id, event);
             if (!handled) {
                 g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs,
                                                            handled.error().c_str());
@@ -409,12 +410,12 @@ private:
             std::vector<std::int32_t> errors;
             GVariantIter* events = nullptr;
             g_variant_get(parameters, "(a(isvu))", &events);
+            const GVariantIterPtr owned_events(events);
             gint32 id = 0;
             const char* event = nullptr;
             while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-                if (!model_.events.menu_event(id, event)) errors.push_back(id);
+                if (!menu_event(id, event)) errors.push_back(id);
             }
-            g_variant_iter_free(events);
             g_dbus_method_invocation_return_value(invocation,
                                                   g_variant_new("(@ai)", int_array(errors)));
         } else if (name == "AboutToShow") {
@@ -423,14 +424,36 @@ private:
         } else {  // AboutToShowGroup
             GVariant* ids = nullptr;
             g_variant_get(parameters, "(@ai)", &ids);
+            const GVariantPtr owned_ids(ids);
             std::vector<std::int32_t> errors;
             for (const std::int32_t id : ints_of(ids)) {
                 if (menu.find(id) == nullptr) errors.push_back(id);
             }
-            g_variant_unref(ids);
             g_dbus_method_invocation_return_value(
                 invocation, g_variant_new("(@ai@ai)", int_array({}), int_array(errors)));
         }
+    }
+
+    // An Event on the item `id`: a click chooses it, an opening is reported; an id the
+    // menu does not have is an error (the root, 0, only opens).
+    std::expected<void, std::string> menu_event(std::int32_t id, std::string_view event_id) {
+        const DbusMenuItem* target = menu_.find(id);
+        const DbusMenuEvent event = dbus_menu_event(event_id);
+        if (target == nullptr || (id == 0 && event == DbusMenuEvent::clicked)) {
+            return std::unexpected("there is no menu item with the id " + std::to_string(id));
+        }
+        // Reporting may change the menu (a check item turns over), and with it `target`.
+        const std::string model_id = target->model_id;
+        switch (event) {
+            case DbusMenuEvent::clicked:
+                return model_.events.menu_item_activated(model_id);
+            case DbusMenuEvent::opened:
+                model_.events.menu_opened(model_id);
+                return {};
+            case DbusMenuEvent::other:
+                return {};
+        }
+        return {};
     }
 
     static void item_method_cb(GDBusConnection*, const char*, const char*, const char*,
@@ -466,25 +489,44 @@ private:
     }
 
     bridge::StatusItemModel model_;
+    DbusMenu menu_;  // model_.menu as the protocol shows it
     GObjectPtr<GDBusConnection> connection_;
     guint item_registration_ = 0;
     guint menu_registration_ = 0;
     std::string bus_name_;
 };
 
-// An item waiting for the watcher's answer.
-struct Pending {
+}  // namespace
+
+// An item waiting for the watcher's answer, kept by StatusItems.
+struct StatusItems::Pending {
     std::unique_ptr<DbusStatusItem> item;
     bridge::Host::StatusItemDone done;
 };
 
-void registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+namespace {
+
+// What the registration's callback holds: the call's cancellable, and its item for as
+// long as StatusItems keeps it.
+struct Registration {
+    GObjectPtr<GCancellable> cancellable;
+    std::weak_ptr<StatusItems::Pending> pending;
+    StatusItems* items;  // only while `cancellable` is not cancelled
+};
+
+}  // namespace
+
+void StatusItems::registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+    std::unique_ptr<Registration> registration(static_cast<Registration*>(data));
     guard_system_callback("RegisterStatusNotifierItem", [&] {
         GErrorPtr error;
-        GVariant* reply =
-            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error));
-        if (reply == nullptr) {
+        const GVariantPtr reply(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, GErrorOut(error)));
+        if (g_cancellable_is_cancelled(registration->cancellable.get())) return;
+        const std::shared_ptr<Pending> pending = registration->pending.lock();
+        if (!pending) return;
+        registration->items->pending_.erase(pending.get());
+        if (!reply) {
             const bool no_watcher =
                 g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                 g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
@@ -494,14 +536,18 @@ void registered_cb(GObject* source, GAsyncResult* result, gpointer data) noexcep
                            : "the status bar did not take the tray icon: " + message_of(error)));
             return;
         }
-        g_variant_unref(reply);
         pending->done(std::unique_ptr<bridge::StatusItem>(std::move(pending->item)));
     });
 }
 
-}  // namespace
+StatusItems::StatusItems() : cancellable_(g_cancellable_new()) {}
 
-void create_status_item(bridge::StatusItemModel model, bridge::Host::StatusItemDone done) {
+StatusItems::~StatusItems() {
+    // The items still waiting go (off the bus) unanswered.
+    g_cancellable_cancel(cancellable_.get());
+}
+
+void StatusItems::create(bridge::StatusItemModel model, bridge::Host::StatusItemDone done) {
     const auto fail = [&done](std::string_view what, const GErrorPtr& error) {
         done(std::unexpected("cannot show a tray icon: " + std::string(what) + ": " +
                              message_of(error)));
@@ -527,11 +573,14 @@ void create_status_item(bridge::StatusItemModel model, bridge::Host::StatusItemD
     }
     GDBusConnection* bus = item->connection();
     const std::string name = item->bus_name();
-    auto pending = std::make_unique<Pending>(Pending{std::move(item), std::move(done)});
+    auto pending = std::make_shared<Pending>(Pending{std::move(item), std::move(done)});
+    pending_.emplace(pending.get(), pending);
+    auto* registration = new Registration{
+        GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable_.get()))), pending, this};
     g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName,
                            "RegisterStatusNotifierItem", g_variant_new("(s)", name.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kRegisterTimeoutMs, nullptr,
-                           &registered_cb, pending.release());
+                           nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kRegisterTimeoutMs,
+                           cancellable_.get(), &registered_cb, registration);
 }
 
 }  // namespace tallowick::shell::gtk

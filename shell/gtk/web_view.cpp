@@ -15,7 +15,9 @@
 #include "page_stops.h"
 #include "preferred_languages.h"
 #include "side_buttons.h"
+#include "start_marks.h"
 #include "web_view_settings.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -24,11 +26,10 @@ namespace {
 void add_initialization_scripts(WebKitUserContentManager* content,
                                 const std::vector<std::string>& scripts) {
     for (const std::string& source : scripts) {
-        WebKitUserScript* script =
+        const UserScriptPtr script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
     }
 }
 
@@ -60,8 +61,9 @@ GtkWidget* create_web_view(PortState& native, const ProductConfig& config,
     connect_load_failures(web_view);
     connect_page_stops(web_view, std::string(config.front_end_address.href()));
     connect_side_buttons(web_view);
-    connect_drop_target(native, web_view, options.label);
+    connect_drop_target(native.bridge, web_view, options.label);
 
+    mark_start_in_test_builds(StartMark::first_load);
     webkit_web_view_load_uri(web_view, std::string(options.start_address.url.href()).c_str());
     return GTK_WIDGET(web_view);
 }

@@ -10,6 +10,7 @@
 #include "fatal.h"
 #include "rendering.h"
 #include "test_certificate_setting.h"
+#include "webkit_ptr.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -54,14 +55,9 @@ const SettingProperty* property_of(engine::EngineSetting setting) {
 constexpr std::string_view kPictureInPictureFeatures[] = {"PictureInPictureAPIEnabled",
                                                           "VideoPresentationModeAPIEnabled"};
 
-struct FeatureListUnref {
-    void operator()(WebKitFeatureList* list) const noexcept { webkit_feature_list_unref(list); }
-};
-
 void enable_offered_features(WebKitSettings* settings) {
     if (!setting_on(engine::EngineSetting::picture_in_picture)) return;
-    std::unique_ptr<WebKitFeatureList, FeatureListUnref> features(
-        webkit_settings_get_all_features());
+    const FeatureListPtr features(webkit_settings_get_all_features());
     for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
         const std::string_view id = webkit_feature_get_identifier(feature);

@@ -32,8 +32,8 @@ void report_problems(const PrivateDirectory& made) {
 }  // namespace
 
 std::expected<WebKitNetworkSession*, ShellError> application_network_session(
-    PortState& native, const ProductConfig& config) {
-    if (native.network_session) return native.network_session.get();
+    WebViews& web_views, const ProductConfig& config) {
+    if (web_views.network_session) return web_views.network_session.get();
 
     // The directories first: the engine's processes write into them with their own umask.
     GCharPtr data_directory = application_directory(g_get_user_data_dir(), config.identifier);
@@ -53,9 +53,9 @@ std::expected<WebKitNetworkSession*, ShellError> application_network_session(
             ShellError{"the website data cannot be kept private: " + made.error().message});
     }
 
-    native.network_session.reset(
+    web_views.network_session.reset(
         webkit_network_session_new(data_directory.get(), cache_directory.get()));
-    WebKitNetworkSession* session = native.network_session.get();
+    WebKitNetworkSession* session = web_views.network_session.get();
 
     // The session keeps local storage and IndexedDB on its own, but cookies only in memory
     // unless told where to store them; set before the first load.
@@ -69,8 +69,8 @@ std::expected<WebKitNetworkSession*, ShellError> application_network_session(
     return session;
 }
 
-void start_network_session(PortState& native, const ProductConfig& config) {
-    auto session = application_network_session(native, config);
+void start_network_session(WebViews& web_views, const ProductConfig& config) {
+    auto session = application_network_session(web_views, config);
     if (!session) return;
     const std::string host(config.front_end_address.hostname());
     if (!host.empty()) webkit_network_session_prefetch_dns(*session, host.c_str());

@@ -16,12 +16,12 @@ namespace tallowick::shell::gtk {
 // directories are made private (shell/core/private_storage.h) before the session exists;
 // without that there is no session. Made on the first call; every web view shares it.
 [[nodiscard]] std::expected<WebKitNetworkSession*, ShellError> application_network_session(
-    PortState& native, const ProductConfig& config);
+    WebViews& web_views, const ProductConfig& config);
 
 // Makes the application's network session at process start, before the toolkit and the
 // first window, and starts looking up the trading host, so that the engine's network
 // process launches and resolves the host while the rest of the start-up goes on. A
 // failure is left for the first window's call above to report.
-void start_network_session(PortState& native, const ProductConfig& config);
+void start_network_session(WebViews& web_views, const ProductConfig& config);
 
 }  // namespace tallowick::shell::gtk

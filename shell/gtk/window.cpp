@@ -23,15 +23,19 @@ constexpr char kTitleBarCss[] =
     "headerbar.no-separator { box-shadow: none; border: none; }\n"
     "headerbar.transparent { background: transparent; }\n";
 
-void install_title_bar_styles(PortState& native) {
-    if (native.title_bar_styles_installed) return;
+}  // namespace
+
+void Windows::install_title_bar_styles() {
+    if (title_bar_styles_installed_) return;
     GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), kTitleBarCss, -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(),
                                                GTK_STYLE_PROVIDER(provider.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    native.title_bar_styles_installed = true;
+    title_bar_styles_installed_ = true;
 }
+
+namespace {
 
 [[nodiscard]] GtkWidget* create_title_bar(const TitleBarStyle& style) {
     GtkWidget* header_bar = gtk_header_bar_new();
@@ -66,11 +70,22 @@ void install_title_bar_styles(PortState& native) {
 }
 
 // The window is first sized around its content's size request, which is then released
-// so that the user can make the window smaller again.
-void release_size_request_cb(GtkWidget* window, gpointer content) noexcept {
+// so that the user can make the window smaller again. It is released once the window's
+// surface has its first size ("layout"): on Wayland that size is settled at the
+// compositor's first configure, after the window is mapped, and a request released on
+// "map" would already be gone by then.
+void release_size_request_cb(GdkSurface* surface, int, int, gpointer content) noexcept {
     g_signal_handlers_disconnect_by_func(
-        window, reinterpret_cast<gpointer>(&release_size_request_cb), content);
+        surface, reinterpret_cast<gpointer>(&release_size_request_cb), content);
     gtk_widget_set_size_request(GTK_WIDGET(content), -1, -1);
+}
+
+void release_size_request_after_layout_cb(GtkWidget* window, gpointer content) noexcept {
+    g_signal_handlers_disconnect_by_func(
+        window, reinterpret_cast<gpointer>(&release_size_request_after_layout_cb), content);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    g_signal_connect_object(surface, "layout", G_CALLBACK(release_size_request_cb), content,
+                            G_CONNECT_AFTER);
 }
 
 bool is_open(GtkWindow* window) {
@@ -110,11 +125,11 @@ void window_destroyed_cb(GtkWidget*, gpointer data) noexcept {
 std::expected<void, ShellError> GtkPort::create_window(App& app, WindowOptions&& options) {
     PortState& native = state_;
     // The website data store first: without private storage for it there is no window.
-    auto session = application_network_session(native, app.config());
+    auto session = application_network_session(native.web_views, app.config());
     if (!session) return std::unexpected(std::move(session.error()));
-    install_title_bar_styles(native);
+    native.windows.install_title_bar_styles();
 
-    GtkWidget* window_widget = gtk_application_window_new(native.application);
+    GtkWidget* window_widget = gtk_application_window_new(native.loop.application);
     auto* window = GTK_WINDOW(window_widget);
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_resizable(window, options.resizable);
@@ -128,7 +143,8 @@ std::expected<void, ShellError> GtkPort::create_window(App& app, WindowOptions&&
 
     gtk_widget_set_size_request(content, static_cast<int>(options.inner_size.width),
                                 static_cast<int>(options.inner_size.height));
-    g_signal_connect_after(window, "map", G_CALLBACK(release_size_request_cb), content);
+    g_signal_connect_after(window, "realize", G_CALLBACK(release_size_request_after_layout_cb),
+                           content);
 
     connect_window_events(native, window, options.label);
     connect_with_owned_data(window, "destroy", &window_destroyed_cb,

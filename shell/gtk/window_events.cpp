@@ -1,7 +1,5 @@
 #include "window_events.h"
 
-#include <gdk/x11/gdkx.h>
-
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "gobject_ptr.h"
 #include "window_queries.h"
 #include "window_state.h"
+#include "x11.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -18,7 +17,9 @@ namespace {
 // The waits for a window to be still (bridge::kWindowSettleMs) run at low priority, after
 // pending X events, layouts and drawing, so that a slow frame does not end a wait early.
 constexpr guint kSettleMs = bridge::kWindowSettleMs;
+#if TALLOWICK_USE_X11
 constexpr guint kMoveSettleMs = bridge::kWindowSettleMs;
+#endif
 
 struct WindowEvents {
     WindowEvents(PortState& native, GtkWindow* window, std::string label)
@@ -45,8 +46,8 @@ struct WindowEvents {
 };
 
 void raise(WindowEvents& events, std::string_view event, const bridge::Json& payload = {}) {
-    if (events.native->page_environment) {
-        events.native->page_environment->window_event(events.label, event, payload);
+    if (events.native->bridge.environment) {
+        events.native->bridge.environment->window_event(events.label, event, payload);
     }
 }
 
@@ -58,8 +59,8 @@ gboolean close_request_cb(GtkWindow*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     gboolean held = FALSE;
     guard_system_callback("close-request", [&] {
-        if (events.native->page_environment &&
-            events.native->page_environment->hold_close_request(events.label)) {
+        if (events.native->bridge.environment &&
+            events.native->bridge.environment->hold_close_request(events.label)) {
             held = TRUE;
         }
     });
@@ -70,7 +71,7 @@ void destroy_cb(GtkWidget*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("destroy", [&] {
         raise(events, bridge::kWindowDestroyed);
-        events.native->windows.erase(events.label);
+        events.native->windows.remove(events.label);
     });
 }
 
@@ -88,22 +89,9 @@ gboolean settled_cb(gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     events.settle_timer = 0;
     guard_system_callback("window settled", [&] {
-        const auto facts = window_facts(*events.native, events.label);
+        const auto facts = window_facts(events.native->windows, events.label);
         if (facts)
             raise_all(events, events.geometry.settled(facts->inner_size, facts->scale_factor));
-    });
-    return G_SOURCE_REMOVE;
-}
-
-gboolean moved_cb(gpointer data) noexcept {
-    auto& events = *static_cast<WindowEvents*>(data);
-    events.move_timer = 0;
-    guard_system_callback("window moved", [&] {
-        const auto facts = window_facts(*events.native, events.label);
-        if (!facts || !facts->outer_position) return;
-        if (auto moved = events.geometry.moved(*facts->outer_position)) {
-            raise(events, moved->event, moved->payload);
-        }
     });
     return G_SOURCE_REMOVE;
 }
@@ -118,9 +106,8 @@ void restart(guint& timer, guint delay, GSourceFunc callback, WindowEvents& even
 void layout_cb(GdkFrameClock*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("layout", [&] {
-        const std::pair now{
-            window_inner_size(events.window),
-            static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)))};
+        const std::pair now{window_inner_size(events.window),
+                            window_scale(GTK_WIDGET(events.window))};
         const bool first = !events.laid_out;
         if (!first && events.laid_out->first.width == now.first.width &&
             events.laid_out->first.height == now.first.height &&
@@ -158,10 +145,12 @@ void surface_layout_cb(GdkSurface* surface, int, int, gpointer data) noexcept {
 void scale_cb(GObject*, GParamSpec*, gpointer data) noexcept {
     auto& events = *static_cast<WindowEvents*>(data);
     guard_system_callback("notify::scale-factor", [&] {
+#if TALLOWICK_USE_X11
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(events.window));
         if (surface != nullptr && GDK_IS_X11_DISPLAY(gdk_surface_get_display(surface))) {
             events.geometry.rescaled(gtk_widget_get_scale_factor(GTK_WIDGET(events.window)));
         }
+#endif
         restart(events.settle_timer, kSettleMs, &settled_cb, events);
     });
 }
@@ -174,6 +163,20 @@ void expect_size_cb(GObject*, GParamSpec*, gpointer data) noexcept {
 }
 
 constexpr char kEventsKey[] = "tallowick-window-events";
+
+#if TALLOWICK_USE_X11
+gboolean moved_cb(gpointer data) noexcept {
+    auto& events = *static_cast<WindowEvents*>(data);
+    events.move_timer = 0;
+    guard_system_callback("window moved", [&] {
+        const auto facts = window_facts(events.native->windows, events.label);
+        if (!facts || !facts->outer_position) return;
+        if (auto moved = events.geometry.moved(*facts->outer_position)) {
+            raise(events, moved->event, moved->payload);
+        }
+    });
+    return G_SOURCE_REMOVE;
+}
 
 // Every X event GDK receives; connected with the window as its data, so that it goes with
 // the window. A ConfigureNotify for the window (the X server's for a move without a window
@@ -197,6 +200,7 @@ gboolean xevent_cb(GdkX11Display*, gpointer xevent, gpointer window) noexcept {
     });
     return FALSE;
 }
+#endif
 
 void realize_cb(GtkWidget* widget, gpointer data) noexcept {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
@@ -205,10 +209,14 @@ void realize_cb(GtkWidget* widget, gpointer data) noexcept {
                            data);
     g_signal_connect(surface, "notify::state", G_CALLBACK(expect_size_cb), data);
     g_signal_connect(surface, "layout", G_CALLBACK(surface_layout_cb), data);
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (GDK_IS_X11_DISPLAY(display)) {
         g_signal_connect_object(display, "xevent", G_CALLBACK(xevent_cb), widget, GConnectFlags{});
     }
+#else
+    static_cast<void>(widget);
+#endif
 }
 
 void unrealize_cb(GtkWidget* widget, gpointer data) noexcept {
@@ -222,7 +230,7 @@ void unrealize_cb(GtkWidget* widget, gpointer data) noexcept {
 }  // namespace
 
 void connect_window_events(PortState& native, GtkWindow* window, std::string label) {
-    native.windows.insert_or_assign(label, window);
+    native.windows.add(label, window);
     watch_desktop_theme(native);
     auto* events = new WindowEvents(native, window, std::move(label));
     // Freed with the window; the display's handler is removed with it too.

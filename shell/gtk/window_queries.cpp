@@ -1,5 +1,6 @@
 // Windows, web views and monitors as GDK reports them, in physical pixels (GDK's
-// application pixels times the scale factor).
+// application pixels times the monitor's scale: GDK's, or on Wayland the output's true
+// scale where GDK rounds a fractional one up, wayland_outputs.h).
 //
 // GTK 4 tells no application where its windows are; on X11 the position is the window's
 // X position on the root window (XTranslateCoordinates), on Wayland no application can
@@ -8,15 +9,14 @@
 
 #include "window_queries.h"
 
-#include <X11/Xatom.h>
-#include <gdk/x11/gdkx.h>
-
 #include <cmath>
 #include <memory>
 
 #include "desktop_theme.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
+#include "wayland_outputs.h"
+#include "x11.h"
 
 namespace tallowick::shell::gtk {
 namespace {
@@ -25,16 +25,18 @@ constexpr std::string_view kNoPositionOnWayland =
     "the window's position is not available: this display (Wayland) does not tell "
     "applications where their windows are";
 
-std::int64_t physical(double logical, int scale) {
+std::int64_t physical(double logical, double scale) {
     return static_cast<std::int64_t>(std::lround(logical * scale));
 }
 
-bridge::Rect physical_rect(const GdkRectangle& area, int scale) {
+bridge::Rect physical_rect(const GdkRectangle& area, double scale) {
     return {{physical(area.x, scale), physical(area.y, scale)},
             {physical(area.width, scale), physical(area.height, scale)}};
 }
 
+#if TALLOWICK_USE_X11
 bool is_x11(GdkDisplay* display) { return display != nullptr && GDK_IS_X11_DISPLAY(display); }
+#endif
 
 std::string monitor_name(GdkMonitor* monitor) {
     for (const char* name : {gdk_monitor_get_connector(monitor), gdk_monitor_get_model(monitor)}) {
@@ -56,6 +58,7 @@ std::vector<GObjectPtr<GdkMonitor>> gdk_monitors(GdkDisplay* display) {
 
 // The X window's top-left corner on the root window, in X (physical) pixels.
 std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (!is_x11(display)) return std::unexpected(std::string(kNoPositionOnWayland));
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
@@ -67,8 +70,13 @@ std::expected<bridge::Point, std::string> surface_origin(GdkSurface* surface) {
         return std::unexpected("the window's position is not available: it is on another screen");
     }
     return bridge::Point{x, y};
+#else
+    static_cast<void>(surface);
+    return std::unexpected(std::string(kNoPositionOnWayland));
+#endif
 }
 
+#if TALLOWICK_USE_X11
 // Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE), which
 // GTK does not report on X11.
 bool x11_above(GdkSurface* surface) {
@@ -93,8 +101,9 @@ bool x11_above(GdkSurface* surface) {
     if (data != nullptr) XFree(data);
     return above;
 }
+#endif
 
-bridge::Point offset(const bridge::Point& point, double dx, double dy, int scale) {
+bridge::Point offset(const bridge::Point& point, double dx, double dy, double scale) {
     return {point.x + physical(dx, scale), point.y + physical(dy, scale)};
 }
 
@@ -113,8 +122,20 @@ graphene_rect_t inner_bounds(GtkWindow* window) {
 
 }  // namespace
 
+double window_scale(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    GdkMonitor* monitor = surface != nullptr ? gdk_display_get_monitor_at_surface(
+                                                   gdk_surface_get_display(surface), surface)
+                                             : nullptr;
+    const int whole = gtk_widget_get_scale_factor(widget);
+    // GDK's scale is the monitor's, rounded up: the monitor's own is the true one.
+    if (monitor == nullptr || gdk_monitor_get_scale_factor(monitor) != whole) return whole;
+    return monitor_scale(monitor);
+}
+
 bridge::Size window_inner_size(GtkWindow* window) {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    const double scale = window_scale(GTK_WIDGET(window));
     const graphene_rect_t inner = inner_bounds(window);
     return {physical(inner.size.width, scale), physical(inner.size.height, scale)};
 }
@@ -123,30 +144,35 @@ bridge::Monitors screen_monitors() {
     bridge::Monitors result;
     GdkDisplay* display = gdk_display_get_default();
     const auto monitors = gdk_monitors(display);
+#if TALLOWICK_USE_X11
     GdkMonitor* primary = is_x11(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+#else
+    const GdkMonitor* primary = nullptr;
+#endif
     for (const auto& monitor : monitors) {
-        const int scale = gdk_monitor_get_scale_factor(monitor.get());
+        const double scale = monitor_scale(monitor.get());
         GdkRectangle geometry{};
         gdk_monitor_get_geometry(monitor.get(), &geometry);
         GdkRectangle work_area = geometry;
+#if TALLOWICK_USE_X11
         if (is_x11(display)) gdk_x11_monitor_get_workarea(monitor.get(), &work_area);
+#endif
         if (monitor.get() == primary) result.primary = result.list.size();
         result.list.push_back({monitor_name(monitor.get()), physical_rect(geometry, scale),
-                               physical_rect(work_area, scale), static_cast<double>(scale)});
+                               physical_rect(work_area, scale), scale});
     }
     if (!result.primary && !result.list.empty()) result.primary = 0;
     return result;
 }
 
-std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& native,
+std::expected<bridge::WindowFacts, std::string> window_facts(const Windows& windows,
                                                              std::string_view window_label) {
-    const auto found = native.windows.find(window_label);
-    if (found == native.windows.end()) {
+    GtkWindow* window = windows.find(window_label);
+    if (window == nullptr) {
         return std::unexpected("there is no window \"" + std::string(window_label) + "\"");
     }
-    GtkWindow* window = found->second;
     GtkWidget* widget = GTK_WIDGET(window);
-    const int scale = gtk_widget_get_scale_factor(widget);
+    const double scale = window_scale(widget);
     bridge::WindowFacts facts;
     const char* title = gtk_window_get_title(window);
     facts.title = title != nullptr ? title : "";
@@ -183,8 +209,10 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& na
         if (GDK_IS_TOPLEVEL(surface)) {
             const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
             facts.minimized = (state & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
-            facts.always_on_top =
-                (state & GDK_TOPLEVEL_STATE_ABOVE) != 0 || (is_x11(display) && x11_above(surface));
+            facts.always_on_top = (state & GDK_TOPLEVEL_STATE_ABOVE) != 0;
+#if TALLOWICK_USE_X11
+            facts.always_on_top = facts.always_on_top || (is_x11(display) && x11_above(surface));
+#endif
         }
     }
     facts.closable = gtk_window_get_deletable(window);
@@ -203,12 +231,12 @@ std::expected<bridge::WindowFacts, std::string> window_facts(const PortState& na
 }
 
 std::expected<bridge::Point, std::string> pointer_position() {
+    constexpr std::string_view kNoPointerOnWayland =
+        "the cursor position is not available: this display (Wayland) does not tell "
+        "applications where the pointer is outside their windows";
+#if TALLOWICK_USE_X11
     GdkDisplay* display = gdk_display_get_default();
-    if (!is_x11(display)) {
-        return std::unexpected(
-            "the cursor position is not available: this display (Wayland) does not tell "
-            "applications where the pointer is outside their windows");
-    }
+    if (!is_x11(display)) return std::unexpected(std::string(kNoPointerOnWayland));
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     Window root = 0;
     Window child = 0;
@@ -223,18 +251,22 @@ std::expected<bridge::Point, std::string> pointer_position() {
             "the cursor position is not available: the pointer is on another screen");
     }
     return bridge::Point{root_x, root_y};
+#else
+    return std::unexpected(std::string(kNoPointerOnWayland));
+#endif
 }
 
 void desktop_theme(PortState& native, std::function<void(bridge::Theme)> done) {
     query_desktop_theme(native, std::move(done));
 }
 
-std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native) {
+std::vector<bridge::Host::WebViewPlace> web_view_places(const WebViews& web_views,
+                                                        const Windows& windows) {
     std::vector<bridge::Host::WebViewPlace> places;
-    for (const auto& [label, web_view] : native.web_views) {
+    for (const auto& [label, web_view] : web_views.all()) {
         std::string window_label;
         GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
-        for (const auto& [name, window] : native.windows) {
+        for (const auto& [name, window] : windows.all()) {
             if (GTK_ROOT(window) == root) window_label = name;
         }
         places.push_back({label, window_label});
@@ -242,19 +274,19 @@ std::vector<bridge::Host::WebViewPlace> web_view_places(const PortState& native)
     return places;
 }
 
-std::expected<bridge::Rect, std::string> web_view_bounds(const PortState& native,
+std::expected<bridge::Rect, std::string> web_view_bounds(const WebViews& web_views,
                                                          std::string_view webview_label) {
-    const auto found = native.web_views.find(webview_label);
-    if (found == native.web_views.end()) {
+    WebKitWebView* found = web_views.find(webview_label);
+    if (found == nullptr) {
         return std::unexpected("there is no web view \"" + std::string(webview_label) + "\"");
     }
-    GtkWidget* web_view = GTK_WIDGET(found->second);
+    GtkWidget* web_view = GTK_WIDGET(found);
     GtkRoot* root = gtk_widget_get_root(web_view);
     graphene_rect_t bounds{};
     if (root == nullptr || !gtk_widget_compute_bounds(web_view, GTK_WIDGET(root), &bounds)) {
         return std::unexpected("the web view \"" + std::string(webview_label) + "\" is not shown");
     }
-    const int scale = gtk_widget_get_scale_factor(web_view);
+    const double scale = window_scale(web_view);
     return bridge::Rect{{physical(bounds.origin.x, scale), physical(bounds.origin.y, scale)},
                         {physical(bounds.size.width, scale), physical(bounds.size.height, scale)}};
 }

@@ -1,6 +1,6 @@
-// Tray icons in the core: the picture check, the D-Bus menu's answers and change
-// notices, and the tray group's arguments, items and events, against a host that records
-// what it is asked to show instead of talking to a desktop.
+// Tray icons in the core: the picture check, and the tray group's arguments, items, menus
+// and events, against a host that records what it is asked to show instead of talking to
+// a desktop.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,178 +27,6 @@ TEST(TrayIconImage, SidesAreBoundedAndPixelsMatchTheSize) {
               "the image's pixels do not match its size");
 }
 
-// --- The D-Bus menu --------------------------------------------------------------------------
-
-TrayMenuItem item(std::int32_t id, std::string label, std::vector<TrayMenuItem> children = {}) {
-    TrayMenuItem made;
-    made.id = id;
-    made.page_id = "page-" + std::to_string(id);
-    made.label = std::move(label);
-    made.children = std::move(children);
-    return made;
-}
-
-TrayMenuItem separator(std::int32_t id) {
-    TrayMenuItem made = item(id, "");
-    made.kind = TrayMenuItem::Kind::separator;
-    return made;
-}
-
-// Root 0: "Open" (1), separator (2), "Markets" (3) with "BTC_USD" (4, checked) and "ETH" (5,
-// disabled).
-TrayMenuItem sample_tree() {
-    TrayMenuItem btc = item(4, "BTC_USD");
-    btc.toggle = TrayMenuItem::Toggle::checkmark;
-    btc.checked = true;
-    TrayMenuItem eth = item(5, "ETH");
-    eth.enabled = false;
-    return item(0, "", {item(1, "Open"), separator(2), item(3, "Markets", {btc, eth})});
-}
-
-TEST(TrayMenu, PropertiesLeaveOutTheProtocolsDefaults) {
-    const TrayMenu menu(sample_tree());
-    struct Case {
-        std::int32_t id;
-        TrayMenuProperties expected;
-    };
-    const Case cases[] = {
-        {0, {{"children-display", std::string("submenu")}}},
-        {1, {{"label", std::string("Open")}}},
-        {2, {{"type", std::string("separator")}}},
-        {3, {{"label", std::string("Markets")}, {"children-display", std::string("submenu")}}},
-        // A literal underscore is doubled: a single one marks a mnemonic.
-        {4,
-         {{"label", std::string("BTC__USD")},
-          {"toggle-type", std::string("checkmark")},
-          {"toggle-state", std::int32_t{1}}}},
-        {5, {{"label", std::string("ETH")}, {"enabled", false}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        ASSERT_NE(menu.find(c.id), nullptr);
-        EXPECT_EQ(tray_menu_item_properties(*menu.find(c.id)), c.expected);
-    }
-    EXPECT_EQ(tray_menu_item_properties(*menu.find(4), {"toggle-state", "icon-name"}),
-              (TrayMenuProperties{{"toggle-state", std::int32_t{1}}}));
-}
-
-std::vector<std::int32_t> ids_of(const TrayMenuLayoutNode& node) {
-    std::vector<std::int32_t> ids{node.id};
-    for (const auto& child : node.children) {
-        for (const std::int32_t id : ids_of(child)) ids.push_back(id);
-    }
-    return ids;
-}
-
-TEST(TrayMenu, LayoutFollowsParentAndDepth) {
-    const TrayMenu menu(sample_tree());
-    struct Case {
-        const char* name;
-        std::int32_t parent;
-        std::int32_t depth;
-        std::vector<std::int32_t> ids;  // depth first
-    };
-    const Case cases[] = {
-        {"everything", 0, -1, {0, 1, 2, 3, 4, 5}},
-        {"any negative depth is everything", 0, -7, {0, 1, 2, 3, 4, 5}},
-        {"the root alone", 0, 0, {0}},
-        {"one level", 0, 1, {0, 1, 2, 3}},
-        {"a submenu", 3, -1, {3, 4, 5}},
-        {"a leaf", 4, 5, {4}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto layout = menu.layout(c.parent, c.depth, {});
-        ASSERT_TRUE(layout) << layout.error();
-        EXPECT_EQ(ids_of(*layout), c.ids);
-    }
-    auto labels_only = menu.layout(3, 1, {"label"});
-    ASSERT_TRUE(labels_only);
-    EXPECT_EQ(labels_only->properties, (TrayMenuProperties{{"label", std::string("Markets")}}));
-    EXPECT_EQ(menu.layout(42, -1, {}).error(), "there is no menu item with the id 42");
-}
-
-TEST(TrayMenu, GroupPropertiesAndSingleProperties) {
-    const TrayMenu menu(sample_tree());
-    const auto some = menu.group_properties({5, 42, 1}, {"label"});
-    ASSERT_EQ(some.size(), 2u);  // the unknown id is left out
-    EXPECT_EQ(some[0],
-              (std::pair<std::int32_t, TrayMenuProperties>{5, {{"label", std::string("ETH")}}}));
-    EXPECT_EQ(some[1].first, 1);
-    EXPECT_EQ(menu.group_properties({}, {}).size(), 6u);  // no ids: every item
-
-    EXPECT_EQ(menu.property(5, "enabled"), TrayMenuValue(false));
-    EXPECT_EQ(menu.property(1, "enabled").error(), "the menu item 1 has no property \"enabled\"");
-    EXPECT_EQ(menu.property(9, "label").error(), "there is no menu item with the id 9");
-}
-
-TEST(TrayMenu, ReplacingTellsWhatChanged) {
-    struct Case {
-        const char* name;
-        std::function<void(TrayMenuItem&)> edit;
-        bool layout_updated;
-        std::vector<std::int32_t> updated;
-        std::vector<std::pair<std::int32_t, std::vector<std::string>>> removed;
-    };
-    const Case cases[] = {
-        {"nothing", [](TrayMenuItem&) {}, false, {}, {}},
-        {"only a page id",
-         [](TrayMenuItem& root) { root.children[0].page_id = "other"; },
-         false,
-         {},
-         {}},
-        {"a label", [](TrayMenuItem& root) { root.children[0].label = "Show"; }, false, {1}, {}},
-        {"unchecked and disabled",
-         [](TrayMenuItem& root) {
-             root.children[2].children[0].checked = false;
-             root.children[2].children[0].enabled = false;
-         },
-         false,
-         {4},
-         {}},
-        {"enabled again: the property goes back to its default",
-         [](TrayMenuItem& root) { root.children[2].children[1].enabled = true; },
-         false,
-         {5},
-         {{5, {"enabled"}}}},
-        {"an item added",
-         [](TrayMenuItem& root) { root.children.push_back(item(6, "Quit")); },
-         true,
-         {},
-         {}},
-        {"items swapped",
-         [](TrayMenuItem& root) { std::swap(root.children[0], root.children[1]); },
-         true,
-         {},
-         {}},
-        {"an item moved into a submenu",
-         [](TrayMenuItem& root) {
-             root.children[2].children.push_back(root.children[0]);
-             root.children.erase(root.children.begin());
-         },
-         true,
-         {},
-         {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TrayMenu menu(sample_tree());
-        TrayMenuItem next = sample_tree();
-        c.edit(next);
-        const TrayMenu::Change change = menu.replace(next);
-        EXPECT_EQ(change.layout_updated, c.layout_updated);
-        EXPECT_EQ(menu.revision(), c.layout_updated ? 2u : 1u);
-        std::vector<std::int32_t> updated;
-        for (const auto& [id, properties] : change.updated) {
-            updated.push_back(id);
-            EXPECT_EQ(properties, tray_menu_item_properties(*menu.find(id)));
-        }
-        EXPECT_EQ(updated, c.updated);
-        EXPECT_EQ(change.removed, c.removed);
-        EXPECT_EQ(menu.root(), next);
-    }
-}
-
 // --- The tray group --------------------------------------------------------------------------
 
 // Records what the group asks of the port; creation is answered when the test says.
@@ -207,7 +35,7 @@ public:
     struct Shown {
         std::optional<StatusItemModel> model;
         std::vector<TrayChange> signals;
-        std::vector<TrayMenu::Change> menu_changes;
+        std::vector<TrayMenu> menu_changes;  // the menu at each change
         bool destroyed = false;
     };
 
@@ -218,9 +46,7 @@ public:
         void properties_changed(std::span<const TrayChange> signals) override {
             shown_->signals.insert(shown_->signals.end(), signals.begin(), signals.end());
         }
-        void menu_changed(const TrayMenu::Change& change) override {
-            shown_->menu_changes.push_back(change);
-        }
+        void menu_changed() override { shown_->menu_changes.push_back(shown_->model->menu); }
 
     private:
         std::shared_ptr<Shown> shown_;
@@ -363,7 +189,7 @@ TEST_F(TrayGroupTest, NewShowsWhatThePageGaveAndDefaultsTheRest) {
     EXPECT_EQ(plain.tooltip, "");
     EXPECT_FALSE(plain.icon);
     EXPECT_EQ(plain.status, TrayStatus::active);
-    EXPECT_EQ(host_.items[1]->model->menu.root(), TrayMenuItem{});
+    EXPECT_EQ(host_.items[1]->model->menu, TrayMenu{});
 }
 
 TEST_F(TrayGroupTest, BadArgumentsAreRefusedAndChangeNothing) {
@@ -570,9 +396,8 @@ TEST_F(TrayGroupTest, ClicksScrollsAndMenuClicksBecomeEvents) {
     events.clicked(TrayClick::secondary, 0, 0);
     events.clicked(TrayClick::context, -3, 4);
     events.scrolled(-120, TrayScrollOrientation::vertical);
-    // No menu: item 0 is the empty root, nothing to activate.
-    EXPECT_FALSE(events.menu_event(0, "clicked"));
-    EXPECT_EQ(events.menu_event(7, "clicked").error(), "there is no menu item with the id 7");
+    // No menu: nothing to activate.
+    EXPECT_EQ(events.menu_item_activated("open").error(), "there is no menu item \"open\"");
     const auto clicked = [&](const char* button, int x, int y) {
         return Json{{"event", kTrayIconClicked},
                     {"payload",
@@ -619,48 +444,56 @@ protected:
                rid_of(make({{"kind", "predefined"}, {"command", "quit"}, {"text", "Quit"}}))}}});
     }
 
-    // The shown tree as (label or "-", page id, children...) lines, depth first.
-    static std::vector<std::string> outline(const TrayMenuItem& item, std::string indent = "") {
+    // The shown menu as (label or "-", marks...) lines, depth first.
+    static std::vector<std::string> outline(const std::vector<TrayMenuItem>& items,
+                                            std::string indent = "") {
         std::vector<std::string> lines;
-        for (const TrayMenuItem& child : item.children) {
+        for (const TrayMenuItem& child : items) {
             std::string line =
                 indent + (child.kind == TrayMenuItem::Kind::separator ? "-" : child.label);
-            if (!child.page_id.empty()) line += " #" + child.page_id;
-            if (child.toggle == TrayMenuItem::Toggle::checkmark)
-                line += child.checked ? " [x]" : " [ ]";
+            if (child.checked) line += *child.checked ? " [x]" : " [ ]";
             if (!child.enabled) line += " (disabled)";
             if (child.action) line += " (command)";
             lines.push_back(line);
-            for (auto& nested : outline(child, indent + "  ")) lines.push_back(nested);
+            for (auto& nested : outline(child.children, indent + "  ")) lines.push_back(nested);
         }
         return lines;
     }
     const TrayMenuItem* shown(std::string_view label) {
-        const auto find = [&](const auto& self, const TrayMenuItem& item) -> const TrayMenuItem* {
-            if (item.label == label) return &item;
-            for (const auto& child : item.children) {
-                if (const auto* found = self(self, child)) return found;
+        const auto find = [&](const auto& self,
+                              const std::vector<TrayMenuItem>& items) -> const TrayMenuItem* {
+            for (const auto& item : items) {
+                if (item.label == label) return &item;
+                if (const auto* found = self(self, item.children)) return found;
             }
             return nullptr;
         };
-        return find(find, host_.items.at(0)->model->menu.root());
+        return find(find, host_.items.at(0)->model->menu.items);
     }
 
     Json open_, alerts_, menu_;
 };
 
-TEST_F(TrayMenuTest, ThePageMenuIsShownAsTheLinuxMenuBarShowsIt) {
+TEST_F(TrayMenuTest, ThePageMenuIsShownWithoutTheApplicationMenusItems) {
     const auto rid = json_of(call("tray", "new", {{"menu", rid_of(menu_)}}));
     const TrayMenu& menu = host_.items[0]->model->menu;
     // About is left out, and with it the separator that would start the menu.
-    EXPECT_EQ(outline(menu.root()),
-              (std::vector<std::string>{"Open #open", "-", "Alerts #alerts [x]", "Markets",
-                                        "  BTC #btc", "  ETH #eth (disabled)", "Quit (command)"}));
+    EXPECT_EQ(outline(menu.items),
+              (std::vector<std::string>{"Open", "-", "Alerts [x]", "Markets", "  BTC",
+                                        "  ETH (disabled)", "Quit (command)"}));
     EXPECT_TRUE(host_.items[0]->model->properties.item_is_menu);
     // Every item has an id of its own.
-    std::vector<std::int32_t> ids = ids_of(*menu.layout(0, -1, {}));
+    std::vector<std::string> ids;
+    const auto collect = [&](const auto& self, const std::vector<TrayMenuItem>& items) -> void {
+        for (const auto& item : items) {
+            ids.push_back(item.id);
+            self(self, item.children);
+        }
+    };
+    collect(collect, menu.items);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(ids.size(), 7u);
 
     EXPECT_EQ(error_of(call("tray", "set_menu", {{"rid", rid}, {"menu", rid_of(open_)}})),
               "the resource " + std::to_string(rid_of(open_)) + " is a menu item, not a menu");
@@ -669,53 +502,48 @@ TEST_F(TrayMenuTest, ThePageMenuIsShownAsTheLinuxMenuBarShowsIt) {
 TEST_F(TrayMenuTest, ChangesToThePageMenuReachTheTray) {
     const auto rid = json_of(call("tray", "new", {{"menu", rid_of(menu_)}}));
     const auto& item = *host_.items[0];
-    const std::int32_t open_id = shown("Open")->id;
+    const std::string open_id = shown("Open")->id;
 
     json_of(call("menu", "set_text", {{"rid", rid_of(open_)}, {"text", "Show window"}}));
     ASSERT_EQ(item.menu_changes.size(), 1u);
-    EXPECT_FALSE(item.menu_changes[0].layout_updated);
-    ASSERT_EQ(item.menu_changes[0].updated.size(), 1u);
-    EXPECT_EQ(item.menu_changes[0].updated[0],
-              (std::pair<std::int32_t, TrayMenuProperties>{
-                  open_id, {{"label", std::string("Show window")}}}));
+    EXPECT_EQ(item.menu_changes[0].items.at(0).label, "Show window");
 
     json_of(call(
         "menu", "append",
         {{"rid", rid_of(menu_)}, {"items", rid_of(make({{"kind", "item"}, {"text", "Trade"}}))}}));
     ASSERT_EQ(item.menu_changes.size(), 2u);
-    EXPECT_TRUE(item.menu_changes[1].layout_updated);
+    EXPECT_EQ(item.menu_changes[1].items.back().label, "Trade");
     EXPECT_EQ(shown("Show window")->id, open_id);  // an item keeps its id
 
+    // A change that a tray menu does not show (a keyboard shortcut) is no change to it.
+    json_of(call("menu", "set_accelerator", {{"rid", rid_of(open_)}, {"accelerator", "cmd+o"}}));
+    EXPECT_EQ(item.menu_changes.size(), 2u);
+
     json_of(call("tray", "set_menu", {{"rid", rid}, {"menu", nullptr}}));
-    EXPECT_TRUE(item.model->menu.root().children.empty());
+    EXPECT_TRUE(item.model->menu.items.empty());
+    EXPECT_EQ(item.menu_changes.size(), 3u);
     EXPECT_FALSE(item.model->properties.item_is_menu);
     // Changes to the menu no longer concern the tray.
-    const std::size_t changes = item.menu_changes.size();
     json_of(call("menu", "set_text", {{"rid", rid_of(open_)}, {"text", "Open"}}));
-    EXPECT_EQ(item.menu_changes.size(), changes);
+    EXPECT_EQ(item.menu_changes.size(), 3u);
 }
 
-TEST_F(TrayMenuTest, ClickingAnItemActivatesIt) {
+TEST_F(TrayMenuTest, ChoosingAnItemActivatesIt) {
     listen(std::string(kTrayMenuItemActivated));
     json_of(call("tray", "new", {{"id", "ticker"}, {"menu", rid_of(menu_)}}));
     StatusItemEvents& events = host_.items[0]->model->events;
     const auto& item = *host_.items[0];
 
     // A check item turns over; its new state is shown.
-    const std::int32_t alerts = shown("Alerts")->id;
-    ASSERT_TRUE(events.menu_event(alerts, "clicked"));
-    EXPECT_FALSE(shown("Alerts")->checked);
+    ASSERT_TRUE(events.menu_item_activated(shown("Alerts")->id));
+    EXPECT_EQ(shown("Alerts")->checked, false);
     ASSERT_FALSE(item.menu_changes.empty());
-    EXPECT_EQ(item.menu_changes.back().updated.at(0).second,
-              (TrayMenuProperties{{"label", std::string("Alerts")},
-                                  {"toggle-type", std::string("checkmark")},
-                                  {"toggle-state", std::int32_t{0}}}));
 
-    // Only clicks on enabled items that open no submenu count.
-    ASSERT_TRUE(events.menu_event(shown("Open")->id, "hovered"));
-    ASSERT_TRUE(events.menu_event(shown("ETH")->id, "clicked"));
-    ASSERT_TRUE(events.menu_event(shown("Markets")->id, "clicked"));
-    ASSERT_TRUE(events.menu_event(shown("BTC")->id, "clicked"));
+    // Only enabled items that open no submenu count; an opening is only a notice.
+    events.menu_opened(shown("Markets")->id);
+    ASSERT_TRUE(events.menu_item_activated(shown("ETH")->id));
+    ASSERT_TRUE(events.menu_item_activated(shown("Markets")->id));
+    ASSERT_TRUE(events.menu_item_activated(shown("BTC")->id));
     EXPECT_EQ(delivered(),
               (std::vector<Json>{{{"event", kTrayMenuItemActivated},
                                   {"payload", {{"id", "alerts"}, {"trayId", "ticker"}}}},
@@ -723,8 +551,10 @@ TEST_F(TrayMenuTest, ClickingAnItemActivatesIt) {
                                   {"payload", {{"id", "btc"}, {"trayId", "ticker"}}}}}));
 
     // A standard command is carried out by the port.
-    ASSERT_TRUE(events.menu_event(shown("Quit")->id, "clicked"));
+    ASSERT_TRUE(events.menu_item_activated(shown("Quit")->id));
     EXPECT_EQ(host_.actions, std::vector<MenuAction>{MenuAction::terminate});
+    EXPECT_EQ(events.menu_item_activated("tallowick.page.0").error(),
+              "there is no menu item \"tallowick.page.0\"");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ HTTPS server that plays the trading application.
         app.key("ctrl+q")
         assert app.wait_exit() == 0
 
-Every launch gets its own X server (Xvfb), its own temporary HOME (XDG directories
+Every launch gets its own display (an X server, Xvfb, or with TALLOWICK_E2E_BACKEND=wayland
+a headless Wayland compositor: wayland.py), its own temporary HOME (XDG directories
 inside), its own folder for the URL-opener stand-in's records and, when asked for, its own
 session bus. Everything started here is ended here, by process id, and every file made here
 is removed. Waits are bounded and event-driven, and a wait for a page's report fails as soon
@@ -37,6 +38,7 @@ import tempfile
 import threading
 import time
 import typing
+import unittest
 import urllib.parse
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -56,6 +58,23 @@ def load_settings() -> dict:
 
 
 SETTINGS = load_settings()
+
+# The display server the programs run on: "x11" (Xvfb, the default) or "wayland" (a
+# headless compositor, wayland.py). CTest runs the Wayland tests with
+# TALLOWICK_E2E_BACKEND=wayland.
+BACKEND = os.environ.get("TALLOWICK_E2E_BACKEND", "x11")
+if BACKEND not in ("x11", "wayland"):
+    raise RuntimeError(f"TALLOWICK_E2E_BACKEND is {BACKEND!r}: x11 or wayland")
+
+
+def x11_only(reason: str):
+    """Skips a test, or a class of tests, on Wayland, printing why with its name."""
+    return unittest.skipIf(BACKEND != "x11", f"X11 only: {reason}")
+
+
+def wayland_only(reason: str):
+    """Skips a test, or a class of tests, on X11, printing why with its name."""
+    return unittest.skipIf(BACKEND != "wayland", f"Wayland only: {reason}")
 
 
 class HarnessError(AssertionError):
@@ -386,8 +405,21 @@ def stop_process(process: subprocess.Popen, timeout: float = 5.0) -> None:
         end_processes(below, grace=timeout)
 
 
+def new_display() -> "Display":
+    """The display of a session, on BACKEND."""
+    if BACKEND == "wayland":
+        from wayland import Compositor
+        return Compositor()
+    return Display()
+
+
 class Display:
-    """A virtual X server of our own (Xvfb), on a display number it picks itself."""
+    """A virtual X server of our own (Xvfb), on a display number it picks itself. Window
+    ids are X window ids, in decimal, as xdotool gives them."""
+
+    NAME = "x11"
+    VARIABLE = "DISPLAY"  # without it, a program finds no display
+    reports_minimum_size = True  # WM_NORMAL_HINTS
 
     def __init__(self, width: int = 1920, height: int = 1080):
         read_end, write_end = os.pipe()
@@ -423,6 +455,82 @@ class Display:
                                f"{result.stderr.strip()}")
         return result.stdout
 
+    # Windows -----------------------------------------------------------------------------
+    def windows_of(self, pid: int) -> list[str]:
+        return self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                        check=False).split()
+
+    def windows_named(self, title: str) -> list[str]:
+        return self.run("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$",
+                        check=False).split()
+
+    def geometry(self, window: str) -> dict[str, int]:
+        """The window's position and size on the screen, as xwininfo reports them."""
+        out = self.run("xwininfo", "-id", window)
+        fields = {
+            "x": r"Absolute upper-left X:\s+(-?\d+)", "y": r"Absolute upper-left Y:\s+(-?\d+)",
+            "width": r"Width:\s+(\d+)", "height": r"Height:\s+(\d+)"}
+        return {key: int(re.search(pattern, out).group(1)) for key, pattern in fields.items()}
+
+    def minimum_size(self, window: str) -> tuple[int, int] | None:
+        """The smallest size the window lets a window manager give it (WM_NORMAL_HINTS)."""
+        out = self.run("xprop", "-id", window, "WM_NORMAL_HINTS")
+        match = re.search(r"minimum size: (\d+) by (\d+)", out)
+        return (int(match.group(1)), int(match.group(2))) if match else None
+
+    def title(self, window: str) -> str:
+        out = self.run("xprop", "-id", window, "_NET_WM_NAME")
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1) if match else ""
+
+    def app_id(self, window: str) -> str:
+        """The application identifier GTK gives the window (_GTK_APPLICATION_ID)."""
+        out = self.run("xprop", "-id", window, "_GTK_APPLICATION_ID")
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1) if match else ""
+
+    def resize(self, window: str, width: int, height: int) -> None:
+        self.run("xdotool", "windowsize", window, str(width), str(height))
+
+    def request_close(self, window: str) -> None:
+        """Asks the window to close, as a window manager's close button does
+        (WM_DELETE_WINDOW)."""
+        send_delete_window(self.name, int(window))
+
+    def close_button(self, window: str) -> tuple[int, int]:
+        """GTK's default theme puts the close button at the right end of the header bar,
+        27 pixels in from the window's top-right corner (border included)."""
+        return self.geometry(window)["width"] - 27, 27
+
+    # Input -------------------------------------------------------------------------------
+    def key(self, *keys: str) -> None:
+        """Presses keys as a person would (XTEST), e.g. key("ctrl+q")."""
+        self.run("xdotool", "key", *keys)
+
+    def type(self, text: str) -> None:
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    def move_pointer(self, x: int, y: int) -> None:
+        """Moves the pointer to screen coordinates."""
+        self.run("xdotool", "mousemove", str(x), str(y))
+
+    def click(self, window: str, x: int, y: int, button: int = 1) -> None:
+        """Clicks at window coordinates."""
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click",
+                 str(button))
+
+    def click_screen(self, x: int, y: int, button: int = 1) -> None:
+        """Clicks at screen coordinates."""
+        self.run("xdotool", "mousemove", str(x), str(y), "click", str(button))
+
+    def clipboard(self) -> str | None:
+        """The clipboard's text, as another program on the display reads it."""
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                env={"DISPLAY": self.name, "PATH": "/usr/bin:/bin"},
+                                capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        return result.stdout if result.returncode == 0 else None
+
+    # Output ------------------------------------------------------------------------------
     def screenshot(self, path: str | Path) -> None:
         self.run("import", "-display", self.name, "-window", "root", str(path))
 
@@ -638,7 +746,10 @@ class Session:
             self._closers.append(self.opener.reset)
             self.server = TradingServer(pages)
             self._closers.append(self.server.close)
-            self.display = Display()
+            if window_manager and BACKEND != "x11":
+                raise HarnessError("the window manager (Openbox) runs on X11 only: skip "
+                                   "this test elsewhere (harness.x11_only)")
+            self.display = new_display()
             self._closers.append(self.display.close)
             self.window_manager = None
             if window_manager:
@@ -689,9 +800,7 @@ class Session:
         return self.server.wait_report(name, timeout)
 
     def visible_windows(self) -> list[str]:
-        out = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tallowick$",
-                               check=False)
-        return out.split()
+        return self.display.windows_named("Tallowick")
 
     def close(self) -> None:
         while self._closers:
@@ -857,57 +966,45 @@ class App:
         def shown():
             if not self.running():
                 raise HarnessError(f"before showing its window, {self.ending()}")
-            found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
-                                     str(self.process.pid), check=False).split()
+            found = self.display.windows_of(self.process.pid)
             return found[0] if found else None
         window = wait_until(shown, timeout, "the program's window")
         self._remember_children()
         return window
 
     def geometry(self) -> dict[str, int]:
-        """The window's position and size on the screen, as xwininfo reports them."""
-        out = self.display.run("xwininfo", "-id", self.window)
-        fields = {
-            "x": r"Absolute upper-left X:\s+(-?\d+)", "y": r"Absolute upper-left Y:\s+(-?\d+)",
-            "width": r"Width:\s+(\d+)", "height": r"Height:\s+(\d+)"}
-        return {key: int(re.search(pattern, out).group(1)) for key, pattern in fields.items()}
+        """The window's position and size on the screen."""
+        return self.display.geometry(self.window)
 
     def minimum_size(self) -> tuple[int, int] | None:
-        """The smallest size the window lets a window manager give it (WM_NORMAL_HINTS)."""
-        out = self.display.run("xprop", "-id", self.window, "WM_NORMAL_HINTS")
-        match = re.search(r"minimum size: (\d+) by (\d+)", out)
-        return (int(match.group(1)), int(match.group(2))) if match else None
+        """The smallest size the window lets a window manager give it, where the display
+        reports it (None elsewhere)."""
+        return self.display.minimum_size(self.window)
 
     def title(self) -> str:
-        out = self.display.run("xprop", "-id", self.window, "_NET_WM_NAME")
-        match = re.search(r'= "(.*)"$', out.strip())
-        return match.group(1) if match else ""
+        return self.display.title(self.window)
 
     def key(self, *keys: str) -> None:
-        """Presses keys as a person would (XTEST), e.g. key("ctrl+q")."""
-        self.display.run("xdotool", "key", *keys)
+        """Presses keys as a person would, e.g. key("ctrl+q")."""
+        self.display.key(*keys)
 
     def type(self, text: str) -> None:
-        self.display.run("xdotool", "type", "--delay", "20", text)
+        self.display.type(text)
 
     def click(self, x: int, y: int, button: int = 1) -> None:
         """Clicks at window coordinates."""
-        self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y),
-                         "click", str(button))
+        self.display.click(self.window, x, y, button)
 
     def resize(self, width: int, height: int) -> None:
-        self.display.run("xdotool", "windowsize", self.window, str(width), str(height))
+        self.display.resize(self.window, width, height)
 
     def click_close_button(self) -> None:
-        """Clicks the title bar's close button, as a person does. GTK's default theme puts
-        it at the right end of the header bar, 27 pixels in from the window's top-right
-        corner (border included)."""
-        self.click(self.geometry()["width"] - 27, 27)
+        """Clicks the title bar's close button, as a person does."""
+        self.click(*self.display.close_button(self.window))
 
     def request_close(self) -> None:
-        """Asks the window to close, as a window manager's close button does
-        (WM_DELETE_WINDOW)."""
-        send_delete_window(self.display.name, int(self.window))
+        """Asks the window to close, as the desktop's close action does."""
+        self.display.request_close(self.window)
 
 
 # --- X11 client message, for what a window manager would send -----------------------------

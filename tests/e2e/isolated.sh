@@ -8,7 +8,8 @@
 #   same display number: each test program also sees, in a mount namespace of its own, a
 #   folder of X sockets of its own (/tmp/.X11-unix, where WebKit's sandboxed processes
 #   find the display) and of compiled keymaps (/var/lib/xkb, where an X server writes its
-#   keymap under its display number while it starts). The folder of the opener stand-in
+#   keymap under its display number while it starts; a Wayland compositor's socket is in
+#   a runtime folder of its own, which needs nothing here). The folder of the opener stand-in
 #   ($2), whose path is fixed in the test builds, is its own copy too: a test may hide the
 #   opener or take its execute bit; another does not see it;
 # - elsewhere, holding the lock file $1: the test builds' trading origin has a port fixed

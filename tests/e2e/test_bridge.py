@@ -6,7 +6,7 @@ import json
 import time
 import unittest
 
-from harness import UNTIL, App, Page, TradingServer, html, wait_until
+from harness import UNTIL, App, Page, TradingServer, html, wait_until, x11_only
 
 
 # Every function the shell put into the page, as text, and the document's scripts: none
@@ -510,6 +510,8 @@ class DragRegion(unittest.TestCase):
         state = app.display.run("xprop", "-id", app.window, "_NET_WM_STATE")
         return "_NET_WM_STATE_MAXIMIZED_VERT" in state
 
+    @x11_only("the window is maximised and restored here by Openbox, an X11 window manager; "
+              "sway does not maximise floating windows")
     def test_single_press_is_swallowed_and_double_clicks_maximise_and_restore(self):
         with App(pages={"/": DRAG_PAGE}, window_manager=True) as app:
             start = app.wait_report("ready")

@@ -4,7 +4,8 @@ keys the page keeps for itself, and an About dialog with only the name and versi
 and the application's icon as its logo.
 
 Menus are read and clicked through the accessible tree GTK publishes (accessibility.py);
-keys and clicks are real X input (xdotool); the clipboard is read back with xclip."""
+keys and clicks are real input on the display (harness.py); the clipboard is read back as
+another program reads it."""
 
 from __future__ import annotations
 
@@ -72,10 +73,7 @@ EXPECTED_MENUS = {
 
 def clipboard(app: App) -> str | None:
     """The clipboard's text, as another program on the display reads it."""
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                            env={"DISPLAY": app.display.name, "PATH": "/usr/bin:/bin"},
-                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-    return result.stdout if result.returncode == 0 else None
+    return app.display.clipboard()
 
 
 def wait_clipboard(app: App, expected: str) -> str | None:
@@ -102,6 +100,11 @@ def wait_report_where(app: App, name: str, accept: typing.Callable[[typing.Any],
 
 def field_state(value: str, start: int, end: int) -> typing.Callable[[dict], bool]:
     return lambda state: (state["value"], state["start"], state["end"]) == (value, start, end)
+
+
+# Where an open menu's popover surface is on Wayland, from the top-left corner of the
+# menu's title (as drawn by GTK's default theme on sway).
+WAYLAND_POPOVER_FROM_TITLE = (-11, 20)
 
 
 class Menus:
@@ -135,6 +138,9 @@ class Menus:
         return [window for window in found if "Override Redirect State: yes" in
                 self.app.display.run("xwininfo", "-id", window, check=False)]
 
+    def _open_menus(self) -> list[Accessible]:
+        return [menu for child in self.bar().children() for menu in child.find_all("menu")]
+
     def open(self, title: str) -> tuple[Accessible, tuple[int, int]]:
         """Clicks the menu's title; gives its open popover menu and the popover's position
         on the screen."""
@@ -143,9 +149,24 @@ class Menus:
         if item is None:
             raise HarnessError(f"no menu '{title}' in the menu bar")
         x, y, width, height = item.extents()
+        wayland = self.app.display.NAME != "x11"
+        if wayland:
+            # Just below the title, where the open menu shows its first item.
+            window = self.app.geometry()
+            below = (window["x"] + x, window["y"] + y + height + 8, width, 20)
+            before = self.app.display.pixels(*below)
         self.app.click(x + width // 2, y + height // 2)
         popover = wait_until(lambda: item.find_all("menu"), DEFAULT_TIMEOUT,
                              f"the '{title}' menu to open")[0]
+        if wayland:
+            # A Wayland compositor lists no popups: the menu is on the screen once what is
+            # below its title has changed (GTK publishes the menu before the compositor
+            # shows it). GTK has the popover placed at a fixed offset from the menu's
+            # title, which the menu itself is reported at.
+            wait_until(lambda: self.app.display.pixels(*below) != before, DEFAULT_TIMEOUT,
+                       f"the '{title}' menu to be on the screen", interval=0.1)
+            return popover, (window["x"] + x + WAYLAND_POPOVER_FROM_TITLE[0],
+                             window["y"] + y + WAYLAND_POPOVER_FROM_TITLE[1])
         windows = wait_until(self._popover_windows, DEFAULT_TIMEOUT, "the menu's window")
         out = self.app.display.run("xwininfo", "-id", windows[0])
         origin = tuple(int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", out).group(1))
@@ -154,7 +175,11 @@ class Menus:
 
     def close_menu(self) -> None:
         self.app.key("Escape")
-        wait_until(lambda: not self._popover_windows(), DEFAULT_TIMEOUT, "the menu to close")
+        if self.app.display.NAME == "x11":
+            wait_until(lambda: not self._popover_windows(), DEFAULT_TIMEOUT,
+                       "the menu to close")
+        else:
+            wait_until(lambda: not self._open_menus(), DEFAULT_TIMEOUT, "the menu to close")
 
     def items(self, title: str) -> list[str]:
         """The open menu's entries as shown: "label [shortcut]", "---" for a separator."""
@@ -178,8 +203,8 @@ class Menus:
         # by where the popover menu itself is reported.
         menu_x, menu_y, _, _ = popover.extents()
         x, y, width, height = item.extents()
-        self.app.display.run("xdotool", "mousemove", str(screen_x + x - menu_x + width // 2),
-                             str(screen_y + y - menu_y + height // 2), "click", "1")
+        self.app.display.click_screen(screen_x + x - menu_x + width // 2,
+                                      screen_y + y - menu_y + height // 2)
 
 
 @contextlib.contextmanager
@@ -304,15 +329,16 @@ def icon_pixels(path: Path, size: int) -> list[list[tuple[int, int, int, int]]]:
 
 class AboutDialog(unittest.TestCase):
     def open_about(self, app: App, menus: Menus) -> tuple[Accessible, str]:
-        """Opens About from the menu; gives the dialog and its X window, moved off the
-        menu bar (with no window manager it opens over the main window's corner)."""
+        """Opens About from the menu; gives the dialog and its window. On X11 it is moved
+        off the menu bar (with no window manager it opens over the main window's corner);
+        the compositor centres it."""
         menus.choose("Tallowick", "About Tallowick")
         about = menus.window("About Tallowick")
-        windows = wait_until(lambda: app.display.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^About Tallowick$",
-            check=False).split(), DEFAULT_TIMEOUT, "the About dialog's window")
+        windows = wait_until(lambda: app.display.windows_named("About Tallowick"),
+                             DEFAULT_TIMEOUT, "the About dialog's window")
         self.assertEqual(len(windows), 1)
-        app.display.run("xdotool", "windowmove", "--sync", windows[0], "600", "300")
+        if app.display.NAME == "x11":
+            app.display.run("xdotool", "windowmove", "--sync", windows[0], "600", "300")
         return about, windows[0]
 
     def test_about_shows_the_icon_the_name_and_the_version_and_nothing_else(self):
@@ -331,10 +357,8 @@ class AboutDialog(unittest.TestCase):
             # theme: every opaque pixel of that picture is on the screen as it is (the
             # theme draws a faint shadow around the edge, so the edge differs). GTK places
             # widgets relative to the window inside its frame, which the X window includes.
-            geometry = app.display.run("xwininfo", "-id", window)
-            left, top, width, height = (
-                int(re.search(rf"{field}:\s+(-?\d+)", geometry).group(1)) for field in
-                ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+            geometry = app.display.geometry(window)
+            left, top, width, height = (geometry[key] for key in ("x", "y", "width", "height"))
             _, _, inner_width, inner_height = about.extents()
             images = [n for n in nodes if n.role == "image"]
             self.assertEqual(len(images), 1)
@@ -352,16 +376,26 @@ class AboutDialog(unittest.TestCase):
                             if max(abs(a - b) for a, b in zip(shown, drawn)) > 2)
             self.assertEqual(differing, 0, "opaque pixels of the icon not shown as the logo")
 
-            # It belongs to the main window.
-            transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")
-            self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
+            # It belongs to the main window (which sway's tree does not show), and to the
+            # application: docks group it with the main window by the application's
+            # identifier (X11's _GTK_APPLICATION_ID, Wayland's app id).
+            if app.display.NAME == "x11":
+                transient = app.display.run("xprop", "-id", window, "WM_TRANSIENT_FOR")
+                self.assertEqual(int(transient.rsplit("#", 1)[1].strip(), 16), int(app.window))
+            for shown in (window, app.window):
+                self.assertEqual(app.display.app_id(shown), "com.tallowick.desktop")
 
     def test_about_is_one_dialog_and_ctrl_w_closes_it_alone(self):
         with menu_app() as (app, menus):
             self.open_about(app, menus)
-            self.open_about(app, menus)
+            _, window = self.open_about(app, menus)
             self.assertEqual([child.name for child in menus.application.children()
                               if child.name == "About Tallowick"], ["About Tallowick"])
+            if app.display.NAME != "x11":
+                # sway leaves the dialog shown again beneath the main window, whose menu
+                # was just clicked, and the keyboard with it: bring the dialog forward,
+                # as the user would.
+                app.display.focus(window)
             app.key("ctrl+w")
             menus.wait_window_gone("About Tallowick")
             self.assertTrue(app.running())

@@ -1,6 +1,7 @@
 """The window, webview and image operations from a trading page in the real window: every
-one answers with the right shape, the answers agree with the screen (Xvfb's 1920x1080) and
-the window's real geometry, bad arguments get clear errors, and pictures and large binary
+one answers with the right shape, the answers agree with the screen (1920x1080, on X11 and
+on Wayland) and the window's real geometry (on Wayland, which tells no application where
+its window or the pointer is, those questions answer with an error that says so), bad arguments get clear errors, and pictures and large binary
 payloads travel byte for byte."""
 
 import json
@@ -12,7 +13,7 @@ import unittest
 import zlib
 from pathlib import Path
 
-from harness import App, Page, Session, html, stop_process
+from harness import BACKEND, App, Page, Session, html, stop_process, wayland_only, x11_only
 
 SCREEN = {"width": 1920, "height": 1080}
 CURSOR = (321, 234)
@@ -84,6 +85,17 @@ QUERIES = [
     ["plugin:webview|webview_size", {"label": "main"}],
     ["plugin:webview|internal_toggle_devtools", {}],
 ]
+
+# The questions a Wayland display leaves unanswered (it tells no application where its
+# windows or the pointer are), with the error they answer there.
+WINDOW_POSITION_UNKNOWN = ("the window's position is not available: this display (Wayland) "
+                           "does not tell applications where their windows are")
+UNKNOWN_ON_WAYLAND = {
+    "cursor_position": ("the cursor position is not available: this display (Wayland) does "
+                        "not tell applications where the pointer is outside their windows"),
+    "inner_position": WINDOW_POSITION_UNKNOWN,
+    "outer_position": WINDOW_POSITION_UNKNOWN,
+}
 
 # [name, command, arguments (a list of numbers is sent as raw bytes), the error's start].
 BAD_CALLS = [
@@ -222,7 +234,7 @@ class WindowWebviewAndImageOperations(unittest.TestCase):
         pages = {"/": page, "/picture.png": Page(PICTURE, "image/png")}
         with Session(pages) as session:
             # The pointer waits where the page will find it.
-            session.display.run("xdotool", "mousemove", str(CURSOR[0]), str(CURSOR[1]))
+            session.display.move_pointer(*CURSOR)
             with App(session=session) as app:
                 cls.results = app.wait_report("results")
                 cls.geometry = app.geometry()
@@ -233,18 +245,26 @@ class WindowWebviewAndImageOperations(unittest.TestCase):
         cls.picture_path.unlink(missing_ok=True)
         os.rmdir(cls.workdir)
 
-    def answer(self, command: str, args: dict | None = None):
+    def entry(self, command: str, args: dict | None = None) -> dict:
         for entry in self.results["answers"]:
             if entry["cmd"] == "plugin:" + command and (args is None or entry["args"] == args):
-                self.assertTrue(entry["ok"], entry)
-                return entry["value"]
+                return entry
         self.fail(f"no answer for {command}")
+
+    def answer(self, command: str, args: dict | None = None):
+        entry = self.entry(command, args)
+        self.assertTrue(entry["ok"], entry)
+        return entry["value"]
 
     def test_every_query_answers_with_its_shape(self):
         self.assertNotIn("failed", self.results, self.results)
         for entry in self.results["answers"]:
             name = entry["cmd"].split("|", 1)[1]
             with self.subTest(command=entry["cmd"], args=entry["args"]):
+                if BACKEND == "wayland" and name in UNKNOWN_ON_WAYLAND:
+                    self.assertEqual((entry["ok"], entry.get("error")),
+                                     (False, UNKNOWN_ON_WAYLAND[name]))
+                    continue
                 self.assertTrue(entry["ok"], entry)
                 shape = SHAPES.get(name, is_bool)
                 self.assertTrue(shape(entry["value"]), entry)
@@ -259,8 +279,28 @@ class WindowWebviewAndImageOperations(unittest.TestCase):
             with self.subTest(command=command):
                 self.assertEqual(self.answer(command, args), screen)
         self.assertIsNone(self.answer("window|monitor_from_point", {"x": 5000, "y": 5}))
-        self.assertEqual(self.answer("window|cursor_position"), {"x": CURSOR[0], "y": CURSOR[1]})
+        if BACKEND != "wayland":  # there: an error (test_every_query_answers_with_its_shape)
+            self.assertEqual(self.answer("window|cursor_position"),
+                             {"x": CURSOR[0], "y": CURSOR[1]})
 
+    @wayland_only("X11 reports the window's position too (test_window_geometry_is_the_real_windows)")
+    def test_window_sizes_are_the_compositors(self):
+        # The compositor's window is the frame, title bar and menu bar included: GTK keeps
+        # no invisible border around it there. The contents are the window's 1200 x 800
+        # content area, at the frame's bottom right (below the title bar and menu bar).
+        inner_size = self.answer("window|inner_size")
+        outer_size = self.answer("window|outer_size")
+        self.assertEqual(outer_size, {"width": self.geometry["width"],
+                                      "height": self.geometry["height"]})
+        self.assertEqual(inner_size, {"width": 1200, "height": 800})
+        self.assertEqual(self.answer("webview|webview_size"), inner_size)
+        webview_position = self.answer("webview|webview_position")
+        self.assertEqual(webview_position, {"x": outer_size["width"] - inner_size["width"],
+                                            "y": outer_size["height"] - inner_size["height"]})
+        self.assertGreater(webview_position["y"], 0)
+        self.assertEqual(self.answer("window|title"), self.title)
+
+    @x11_only("a Wayland compositor tells no application where its window is")
     def test_window_geometry_is_the_real_windows(self):
         # The X window (xwininfo) holds the frame and, around it, the invisible border GTK
         # keeps for resizing; the outer position and size are the frame's: the same

@@ -1,10 +1,16 @@
 """Start-up and the ways the process ends: the trading page in the window, closing and
 quitting (status 0), fatal start-up errors (status 101), and a second launch."""
 
+import contextlib
+import shutil
+import stat
+import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
-from harness import DEFAULT_TIMEOUT, App, Session, html, wait_until
+from harness import DEFAULT_TIMEOUT, App, Session, html, stop_process, wait_until, x11_only
 from other_program import OtherProgram
 
 LOADED = html("report('loaded', {href: location.href, title: document.title})")
@@ -78,8 +84,8 @@ class FatalStartErrors(unittest.TestCase):
 
     def test_shell_that_cannot_be_built_ends_with_101(self):
         # Without a display GTK cannot start: the shell reports it instead of running.
-        with Session() as session, session.launch(wait_for_window=False,
-                                                  env={"DISPLAY": None}) as app:
+        with Session() as session, session.launch(
+                wait_for_window=False, env={session.display.VARIABLE: None}) as app:
             self.assertEqual(app.wait_exit(), 101, app.stderr)
             reports = fatal_reports(app.stderr)
             self.assertEqual(len(reports), 1, app.stderr)
@@ -87,6 +93,69 @@ class FatalStartErrors(unittest.TestCase):
                             reports[0])
             self.assertIn("running the application failed: ", app.stderr)
             self.assertNotIn(CONFIGURATION_FAILED, app.stderr)
+
+
+@contextlib.contextmanager
+def headless_compositor():
+    """A headless Wayland compositor (weston) of its own, in a runtime folder of its own;
+    gives the path of its display socket."""
+    runtime = Path(tempfile.mkdtemp(prefix="tallowick-e2e-wayland-"))
+    log = open(runtime / "weston.log", "wb")
+    compositor = subprocess.Popen(
+        ["weston", "--backend=headless-backend.so", "--socket=display", "--idle-time=0"],
+        env={"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": str(runtime), "HOME": str(runtime)},
+        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    try:
+        socket = runtime / "display"
+
+        def listening():
+            if compositor.poll() is not None:
+                raise AssertionError(
+                    f"weston ended ({compositor.returncode}): {(runtime / 'weston.log').read_text()}")
+            return socket.exists() and stat.S_ISSOCK(socket.stat().st_mode)
+
+        wait_until(listening, DEFAULT_TIMEOUT, "weston's display socket")
+        yield socket
+    finally:
+        stop_process(compositor)
+        log.close()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+class WebProcessSandbox(unittest.TestCase):
+    """What the engine's web processes need from the environment: a display socket named by
+    its path reaches them; a session bus the engine's bus proxy cannot reach is reported."""
+
+    def test_wayland_display_named_by_its_path_shows_the_page(self):
+        # The socket is outside the program's runtime folder, named by its absolute path,
+        # which the Wayland client library accepts; there is no X display at all.
+        with headless_compositor() as socket, Session(pages={"/": LOADED}) as session, \
+                session.launch(wait_for_window=False, env={
+                    "DISPLAY": None, "GDK_BACKEND": "wayland",
+                    "WAYLAND_DISPLAY": str(socket)}) as app:
+            loaded = app.wait_report("loaded")
+            self.assertEqual(loaded["href"], app.origin + "/")
+            self.assertTrue(app.running(), app.stderr)
+            self.assertEqual(fatal_reports(app.stderr), [])
+            self.assertNotIn("cannot open display", app.stderr)
+            app.process.terminate()
+            self.assertEqual(app.wait_exit(), 0, app.stderr)
+
+    def test_session_bus_in_a_missing_folder_ends_with_101_saying_so(self):
+        with Session(pages={"/": LOADED}) as session:
+            address = f"unix:path={session.home}/no-such-folder/bus"
+            with session.launch(wait_for_window=False,
+                                env={"DBUS_SESSION_BUS_ADDRESS": address}) as app:
+                self.assertEqual(app.wait_exit(), 101, app.stderr)
+                reports = fatal_reports(app.stderr)
+                self.assertEqual(len(reports), 1, app.stderr)
+                self.assertIn(f'DBUS_SESSION_BUS_ADDRESS="{address}"', app.stderr)
+                self.assertIn(f"the folder {session.home}/no-such-folder, which does not exist",
+                              app.stderr)
+                # Refused before the engine started: no trap, no window, nothing loaded.
+                self.assertNotIn("dbus-proxy", app.stderr)
+                self.assertEqual(session.visible_windows(), [])
+                self.assertEqual(session.server.requests, [])
 
 
 class SecondLaunch(unittest.TestCase):
@@ -109,6 +178,8 @@ class SecondLaunch(unittest.TestCase):
                 first.key("ctrl+q")
                 self.assertEqual(first.wait_exit(), 0, first.stderr)
 
+    @x11_only("windows are minimised, restacked and focused here by Openbox, an X11 window "
+              "manager; sway has no minimised state")
     def test_second_launch_brings_the_minimised_window_back(self):
         with Session(pages={"/": COUNTED}, bus=True, window_manager=True) as session:
             desktop = session.window_manager

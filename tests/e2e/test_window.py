@@ -5,7 +5,7 @@ the trading site."""
 import time
 import unittest
 
-from harness import App, HarnessError, html, wait_until
+from harness import App, HarnessError, Session, html, wait_until, wayland_only
 
 # GTK's menu bar between the title bar and the page, in pixels, under Xvfb.
 MENU_BAR_HEIGHT = 24
@@ -83,9 +83,12 @@ class ContentArea(unittest.TestCase):
             # What the window adds around the page: border and title bar.
             extra_width = window["width"] - start["width"]
             extra_height = window["height"] - start["height"]
-            # The start size is no minimum: a window manager may make the window smaller.
-            wait_until(lambda: (size := app.minimum_size()) and size[0] < 700 and size[1] < 500,
-                       10.0, "the start size to stop being the minimum")
+            # The start size is no minimum: a window manager may make the window smaller
+            # (where the display reports the minimum; elsewhere the smaller sizes below
+            # show it).
+            if app.display.reports_minimum_size:
+                wait_until(lambda: (size := app.minimum_size()) and size[0] < 700
+                           and size[1] < 500, 10.0, "the start size to stop being the minimum")
             # Smaller than at start, then larger.
             for width, height in [(900, 600), (700, 500), (1500, 1000)]:
                 with self.subTest(size=(width, height)):
@@ -102,8 +105,8 @@ class Keyboard(unittest.TestCase):
             app.wait_report("painted")
             # Keep the pointer off the window, so only keyboard focus can route the key.
             window = app.geometry()
-            app.display.run("xdotool", "mousemove", str(window["x"] + window["width"] + 50),
-                            str(window["y"] + window["height"] + 50))
+            app.display.move_pointer(window["x"] + window["width"] + 50,
+                                     window["y"] + window["height"] + 50)
             app.type("k")
             self.assertEqual(app.wait_report("key"), {"key": "k", "focus": True})
 
@@ -122,3 +125,44 @@ class Navigation(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Reports the shell's scale and sizes with the page's own size in CSS pixels (the
+# toolkit's logical pixels), each time the scale changes.
+SCALE_PAGE = html("""
+    const call = (command) => window.ShellBridge.call(command);
+    let last = null;
+    (async function poll() {
+      const [scale, inner, monitors] = await Promise.all([
+        call('plugin:window|scale_factor'), call('plugin:window|inner_size'),
+        call('plugin:window|available_monitors')]);
+      if (scale !== last) {
+        last = scale;
+        report('scale', {scale, inner, monitor: monitors[0],
+                         css: {width: innerWidth, height: innerHeight}});
+      }
+      setTimeout(poll, 100);
+    })();
+""")
+
+
+@wayland_only("fractional output scales are a Wayland compositor's (sway's output scale)")
+class FractionalScale(unittest.TestCase):
+    def test_physical_pixels_follow_the_outputs_true_scale(self):
+        with Session(pages={"/": SCALE_PAGE}) as session:
+            # GTK draws at 2 for both; the output's mode is 1920 x 1080 throughout.
+            session.display.swaymsg("output", "HEADLESS-1", "scale", "1.5")
+            with session.launch() as app:
+                for scale in (1.5, 1.25):
+                    with self.subTest(scale=scale):
+                        if scale != 1.5:
+                            session.display.swaymsg("output", "HEADLESS-1", "scale", str(scale))
+                        report = app.wait_report("scale")
+                        self.assertEqual(report["scale"], scale, report)
+                        self.assertEqual(report["monitor"]["scaleFactor"], scale)
+                        self.assertEqual(report["monitor"]["size"],
+                                         {"width": 1920, "height": 1080})
+                        # Logical sizes times the true scale, to the pixel.
+                        for side in ("width", "height"):
+                            self.assertAlmostEqual(report["inner"][side],
+                                                   report["css"][side] * scale, delta=1)

@@ -25,6 +25,7 @@ IDENTIFIER = "com.tallowick.desktop"
 DATA = SOURCE / "data"
 DESKTOP_FILE = DATA / f"{IDENTIFIER}.desktop"
 METAINFO_FILE = DATA / f"{IDENTIFIER}.metainfo.xml"
+COPYRIGHT_FILE = DATA / "copyright"
 
 # Every file an install puts under its prefix, and where it comes from.
 INSTALLED = {
@@ -36,6 +37,8 @@ INSTALLED = {
     f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg":
         DATA / f"icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
     "share/tallowick/shell-bridge.d.ts": DATA / "shell-bridge.d.ts",
+    # Where Debian's policy puts a package's copyright notice: named by the package.
+    "share/doc/tallowick/copyright": COPYRIGHT_FILE,
 }
 
 
@@ -56,6 +59,27 @@ def png_size(path: Path) -> tuple[int, int]:
     if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         raise AssertionError(f"{path} is not a PNG file")
     return struct.unpack(">II", data[16:24])
+
+
+def copyright_paragraphs(text: str) -> list[dict[str, str]]:
+    """The paragraphs of a machine-readable copyright file (Debian's copyright-format 1.0):
+    fields, each with its continuation lines (those starting with a space) joined to it."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields: dict[str, str] = {}
+        name = None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                if name is None:
+                    raise AssertionError(f"a continuation line before any field: {line!r}")
+                fields[name] += "\n" + line[1:]
+            else:
+                name, colon, value = line.partition(":")
+                if not colon or name in fields:
+                    raise AssertionError(f"not a new field: {line!r}")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
 
 
 def files_under(root: Path) -> set[str]:
@@ -100,6 +124,26 @@ class DesktopFiles(unittest.TestCase):
         self.assertTrue(releases)
         self.assertEqual(releases[0].get("version"), VERSION)
         self.assertRegex(releases[0].get("date") or "", r"^\d{4}-\d{2}-\d{2}$")
+
+    def test_copyright_file_is_machine_readable_and_every_licence_has_its_text(self):
+        header, *paragraphs = copyright_paragraphs(COPYRIGHT_FILE.read_text("utf-8"))
+        self.assertEqual(header.get("Format"),
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(header.get("Upstream-Name"), "Tallowick Desktop")
+        files = [p for p in paragraphs if "Files" in p]
+        # The first Files paragraph covers everything; later ones name their exceptions.
+        self.assertEqual(files[0]["Files"], "*")
+        texts = {p["License"].split("\n", 1)[0]: p["License"] for p in paragraphs
+                 if "Files" not in p}
+        for paragraph in files:
+            with self.subTest(paragraph["Files"]):
+                self.assertTrue(paragraph.get("Copyright"), paragraph)
+                name, _, text = paragraph["License"].partition("\n")
+                # A licence is either spelt out here or in a stand-alone paragraph.
+                self.assertTrue(text.strip() or len(texts.get(name, "").split("\n")) > 1,
+                                f"no text for the licence {name!r}")
+        # The JSON library is compiled into the program: its licence travels with it.
+        self.assertIn("Expat", texts)
 
     def test_theme_icons_are_the_rendered_icons_at_their_sizes(self):
         # icons/render.sh writes both from icons/icon.svg; a stale or hand-edited copy

@@ -7,7 +7,7 @@ set -eu
 source=$1
 tsc="$source/tests/e2e/npm/node_modules/typescript/bin/tsc"
 if [ ! -f "$tsc" ]; then
-  echo "TypeScript is not installed in $source/tests/e2e/npm/node_modules: run scripts/install-deps.sh" >&2
+  echo "TypeScript is not installed in $source/tests/e2e/npm/node_modules: run scripts/install-deps.sh --test" >&2
   exit 1
 fi
 exec node "$tsc" --project "$source/tests/page_api/tsconfig.json"

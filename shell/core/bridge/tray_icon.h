@@ -1,9 +1,9 @@
 #pragma once
-// Status-bar items (tray icons) that pages create: what an item shows, and what the platform
-// port provides to show one and to report the user's clicks. The port translates it into
-// its desktop's form (the GTK port: a StatusNotifierItem, shell/gtk/status_item.cpp) and
-// owns no state of its own: it reads the item's properties and menu from here whenever the
-// desktop asks.
+// Status-bar items (tray icons) that pages create: what an item shows (its picture,
+// tooltip, title and menu), what the platform port provides to show one, and what the port
+// reports back (clicks, scrolls, menu choices). The port translates it into its desktop's
+// form (the GTK port: a StatusNotifierItem with a D-Bus menu, shell/gtk/status_item.cpp)
+// and reads the item's properties and menu from here whenever the desktop asks.
 
 #include <cstdint>
 #include <expected>
@@ -64,20 +64,24 @@ public:
     virtual ~StatusItemEvents() = default;
     virtual void clicked(TrayClick click, std::int32_t x, std::int32_t y) = 0;
     virtual void scrolled(std::int32_t delta, TrayScrollOrientation orientation) = 0;
-    // The protocol's menu Event: `event_id` is "clicked", "hovered", "opened", "closed"...
-    // An item the menu does not have is an error.
-    [[nodiscard]] virtual std::expected<void, std::string> menu_event(
-        std::int32_t item_id, std::string_view event_id) = 0;
+    // The user chose the menu's item `item_id`. Choosing a disabled item, a separator or
+    // an item that opens a submenu does nothing; an id the menu does not have is an error.
+    [[nodiscard]] virtual std::expected<void, std::string> menu_item_activated(
+        std::string_view item_id) = 0;
+    // The menu ("") or the submenu of the item `item_id` opened: a notice, as the menu is
+    // always up to date.
+    virtual void menu_opened(std::string_view item_id) = 0;
 };
 
 // An item the port shows. The port reads `properties` and `menu` (StatusItemModel) when
-// asked; these calls tell it what changed so that it can signal the desktop. Destroying
+// asked; these calls tell it what changed so that it can tell the desktop. Destroying
 // the item takes it off the desktop.
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
     virtual void properties_changed(std::span<const TrayChange> changes) = 0;
-    virtual void menu_changed(const TrayMenu::Change& change) = 0;
+    // The model's menu is another now (its items, their order or what they show).
+    virtual void menu_changed() = 0;
 };
 
 // What a port's status item shows and reports to; all three outlive the item.

@@ -8,14 +8,7 @@ namespace {
 
 struct LinuxTreatmentOf {
     LinuxTreatment operator()(const StandardItem& item) const {
-        switch (item.action) {
-            case MenuAction::hide:
-                return LinuxTreatment::minimise_window;
-            case MenuAction::hide_other_applications:
-                return LinuxTreatment::left_out;
-            default:
-                return LinuxTreatment::same_command;
-        }
+        return linux_treatment(item.action);
     }
     LinuxTreatment operator()(const ServicesItem&) const { return LinuxTreatment::left_out; }
     LinuxTreatment operator()(const auto&) const { return LinuxTreatment::same_command; }
@@ -43,6 +36,17 @@ std::vector<MenuItem> linux_items(const std::vector<MenuItem>& items) {
 }
 
 }  // namespace
+
+LinuxTreatment linux_treatment(MenuAction action) {
+    switch (action) {
+        case MenuAction::hide:
+            return LinuxTreatment::minimise_window;
+        case MenuAction::hide_other_applications:
+            return LinuxTreatment::left_out;
+        default:
+            return LinuxTreatment::same_command;
+    }
+}
 
 LinuxTreatment linux_treatment(const MenuItem& item) {
     return std::visit(LinuxTreatmentOf{}, item.kind);

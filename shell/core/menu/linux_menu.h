@@ -21,6 +21,8 @@ enum class LinuxTreatment : std::uint8_t {
 };
 
 [[nodiscard]] LinuxTreatment linux_treatment(const MenuItem& item);
+// The same for a standard item that carries out `action`.
+[[nodiscard]] LinuxTreatment linux_treatment(MenuAction action);
 
 // `bar` as the Linux port shows it: the items that are left out removed, then any
 // separator dropped that would start or end a submenu or follow another separator.

@@ -7,13 +7,79 @@
 #include <optional>
 
 #include "groups.h"
-#include "linux_menu.h"
 #include "page_menu.h"
 
 namespace tallowick::shell::bridge {
 namespace {
 
 class TrayIcons;
+
+// What choosing a page's own item in a tray menu activates: its key in PageMenus and the
+// id the page gave it, by the menu item's id.
+struct PageItem {
+    std::uint64_t key = 0;
+    std::string page_id;
+};
+using PageItems = std::map<std::string, PageItem, std::less<>>;
+
+// Without the items left out, a separator may start or end a list or follow another: it is
+// dropped.
+void drop_stray_separators(std::vector<TrayMenuItem>& items) {
+    std::vector<TrayMenuItem> kept;
+    for (TrayMenuItem& item : items) {
+        const bool separator = item.kind == TrayMenuItem::Kind::separator;
+        if (separator && (kept.empty() || kept.back().kind == TrayMenuItem::Kind::separator)) {
+            continue;
+        }
+        kept.push_back(std::move(item));
+    }
+    if (!kept.empty() && kept.back().kind == TrayMenuItem::Kind::separator) kept.pop_back();
+    items = std::move(kept);
+}
+
+std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
+                                      const std::map<std::uint64_t, std::string>& page_ids,
+                                      PageItems& page_items) {
+    TrayMenuItem item;
+    item.id = item_id(entry);
+    if (const auto* custom = std::get_if<CustomItem>(&entry.kind)) {
+        const auto page_id = page_ids.find(custom->key);
+        page_items.insert_or_assign(
+            item.id, PageItem{custom->key, page_id != page_ids.end() ? page_id->second : ""});
+        item.label = custom->label;
+        item.enabled = custom->enabled;
+        item.checked = custom->checked;
+    } else if (const auto* standard = std::get_if<StandardItem>(&entry.kind)) {
+        item.label = standard->label;
+        item.enabled = standard->enabled;
+        item.action = standard->action;
+    } else if (const auto* submenu = std::get_if<Submenu>(&entry.kind)) {
+        item.label = submenu->title;
+        item.enabled = submenu->enabled;
+        for (const MenuItem& child : submenu->items) {
+            if (auto made = tray_item(child, page_ids, page_items))
+                item.children.push_back(std::move(*made));
+        }
+        drop_stray_separators(item.children);
+    } else if (std::holds_alternative<SeparatorItem>(entry.kind)) {
+        item.kind = TrayMenuItem::Kind::separator;
+    } else {
+        return std::nullopt;  // About and Services belong to the application's menu bar
+    }
+    return item;
+}
+
+// A page's menu (PageMenus::menu_bar) as a tray icon shows it, its entries as the menu's.
+TrayMenu tray_menu(const MenuBar& menu, const std::map<std::uint64_t, std::string>& page_ids,
+                   PageItems& page_items) {
+    TrayMenu shown;
+    for (const MenuItem& entry : menu.entries) {
+        if (auto made = tray_item(entry, page_ids, page_items))
+            shown.items.push_back(std::move(*made));
+    }
+    drop_stray_separators(shown.items);
+    return shown;
+}
 
 // One item, kept in the resource table as a tray_icon. Reports from the desktop become
 // events for the pages that listen.
@@ -28,8 +94,8 @@ public:
 
     void clicked(TrayClick click, std::int32_t x, std::int32_t y) override;
     void scrolled(std::int32_t delta, TrayScrollOrientation orientation) override;
-    std::expected<void, std::string> menu_event(std::int32_t item_id,
-                                                std::string_view event_id) override;
+    std::expected<void, std::string> menu_item_activated(std::string_view item_id) override;
+    void menu_opened(std::string_view /*item_id*/) override {}
 
     // Shows `next` and tells the desktop what changed.
     void update(TrayItemProperties next) {
@@ -39,7 +105,8 @@ public:
     }
     // Shows the page menu `menu_node` as it is now (or no menu).
     void refresh_menu(const PageMenus& menus) {
-        TrayMenuItem root;
+        TrayMenu next;
+        PageItems next_items;
         if (menu_node) {
             std::map<std::uint64_t, std::string> page_ids;
             const auto collect = [&page_ids](const auto& self,
@@ -48,17 +115,19 @@ public:
                 for (const PageMenuSnapshot& child : shot.items) self(self, child);
             };
             collect(collect, menus.snapshot(*menu_node));
-            root = tray_menu_tree(linux_menu_bar(menus.menu_bar(*menu_node)), page_ids, menu_ids);
+            next = tray_menu(menus.menu_bar(*menu_node), page_ids, next_items);
         }
-        const TrayMenu::Change change = menu.replace(std::move(root));
-        if (item && !change.empty()) item->menu_changed(change);
+        page_items = std::move(next_items);
+        if (next == menu) return;
+        menu = std::move(next);
+        if (item) item->menu_changed();
     }
 
     std::uint32_t rid = 0;  // 0 while the desktop has not yet taken the item
     TrayItemProperties properties;
     TrayMenu menu;
     PageMenuNodePtr menu_node;  // the page's menu shown, or none
-    TrayMenuIds menu_ids;
+    PageItems page_items;       // the page's own items in `menu`
     bool show_menu_on_left_click = true;
     bool icon_as_template = false;
     std::optional<std::string> temp_dir_path;
@@ -158,25 +227,26 @@ void TrayIcon::scrolled(std::int32_t delta, TrayScrollOrientation orientation) {
             orientation == TrayScrollOrientation::vertical ? "vertical" : "horizontal"}});
 }
 
-std::expected<void, std::string> TrayIcon::menu_event(std::int32_t item_id,
-                                                      std::string_view event_id) {
+std::expected<void, std::string> TrayIcon::menu_item_activated(std::string_view item_id) {
     const TrayMenuItem* target = menu.find(item_id);
-    if (target == nullptr || item_id == 0) {
-        return std::unexpected("there is no menu item with the id " + std::to_string(item_id));
+    if (target == nullptr) {
+        return std::unexpected("there is no menu item \"" + std::string(item_id) + "\"");
     }
     auto owner = owner_.lock();
-    if (!owner || tray_menu_event(event_id) != TrayMenuEvent::clicked || !target->enabled ||
-        target->kind != TrayMenuItem::Kind::standard || !target->children.empty()) {
+    if (!owner || !target->enabled || target->kind != TrayMenuItem::Kind::standard ||
+        !target->children.empty()) {
         return {};
     }
     if (target->action) {
         owner->host.perform_menu_action(*target->action);
         return {};
     }
-    // Activating may change the menu (a check item turns over), and with it `target`.
-    const std::string page_id = target->page_id;
-    if (target->key != 0 && owner->menus.activate(target->key)) {
-        raise(kTrayMenuItemActivated, {{"id", page_id}, {"trayId", properties.id}});
+    const auto found = page_items.find(item_id);
+    if (found == page_items.end()) return {};
+    // Activating may change the menu (a check item turns over), and with it `page_items`.
+    const PageItem page_item = found->second;
+    if (owner->menus.activate(page_item.key)) {
+        raise(kTrayMenuItemActivated, {{"id", page_item.page_id}, {"trayId", properties.id}});
     }
     return {};
 }

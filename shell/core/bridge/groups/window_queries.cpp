@@ -101,7 +101,9 @@ OperationTable<Host> window_query_rows() {
     OperationTable<Host> rows = {
         {.name = "available_monitors",
          .result = "the monitors, each `{name, position: {x, y}, size: {width, height}, "
-                   "workArea: {position, size}, scaleFactor}`",
+                   "workArea: {position, size}, scaleFactor}`. `workArea` is the monitor less "
+                   "the desktop's panels on X11; on Wayland, which does not tell applications "
+                   "where panels are, it is the whole monitor",
          .result_type = "Monitor[]",
          .answer = [](Host& host, const Call&, const Args&) -> Answer {
              Json list = Json::array();
@@ -167,7 +169,9 @@ OperationTable<Host> window_query_rows() {
                   "fills)",
                   "Size", from_facts<&inner_size>),
         facts_row("scale_factor",
-                  "the window's scale factor (physical pixels per logical pixel), e.g. `1`",
+                  "the window's scale factor (physical pixels per logical pixel), e.g. `1`; on "
+                  "Wayland the output's own, also a fraction such as `1.5` (see [fractional "
+                  "scales](#fractional-scales-on-wayland))",
                   "number", from_facts<&scale_factor>),
         {.name = "theme",
          .args = {arg::optional_text("label")},
@@ -184,7 +188,8 @@ OperationTable<Host> window_query_rows() {
                   "`true` or `false`. On Linux `is_maximizable` is `is_resizable` (GTK has no "
                   "separate switch), `is_minimizable` is always `true` (the window manager "
                   "decides), `is_always_on_top` is what the window manager reports (on X11 its "
-                  "`_NET_WM_STATE_ABOVE`)",
+                  "`_NET_WM_STATE_ABOVE`). On Wayland `is_minimized` and `is_always_on_top` are "
+                  "always `false`: compositors tell applications neither",
                   "boolean", from_facts<flag<&WindowFacts::always_on_top>>),
     };
     const std::pair<std::string_view, OperationRow<Host>::AnswerNow> flags[] = {

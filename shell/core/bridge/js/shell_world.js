@@ -46,11 +46,22 @@
     return text;
   }
 
+  // The bytes of a text binaryText wrote.
+  function bufferOf(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let at = 0; at < text.length; at++) bytes[at] = text.charCodeAt(at);
+    return bytes.buffer;
+  }
+
   // The shell answers a message through the engine's reply to it: "<callback id>,<JSON>",
-  // or [callback id, ArrayBuffer] for raw bytes. Undefined is no answer (a message the shell
-  // dropped unread): the page's call stays pending.
+  // or [callback id, ArrayBuffer] for raw bytes (where the engine's replies carry no
+  // ArrayBuffer, [callback id, the bytes as text]). Undefined or null is no answer (a
+  // message the shell dropped unread): the page's call stays pending.
   function replied(reply) {
-    if (reply === undefined) return;
+    if (reply === undefined || reply === null) return;
+    if (Array.isArray(reply) && typeof reply[1] === "string") {
+      reply = [reply[0], bufferOf(reply[1])];
+    }
     document.dispatchEvent(new CustomEvent("tallowick-shell-reply", { detail: reply }));
   }
   function noAnswer() {}
