@@ -29,12 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto message = decode_channel_message(input);
     if (message) use(*message);
-    // The quick reading of usual messages must answer as the full reading does.
-    const auto full = decode_channel_message_in_full(input);
-    if (message.has_value() != full.has_value() || (message && *message != *full) ||
-        (!message && message.error().message != full.error().message)) {
-        std::abort();
-    }
 
     // The envelope's parts are the whole text, in order.
     if (const auto envelope = open_channel_envelope(input)) {

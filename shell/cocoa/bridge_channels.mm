@@ -178,14 +178,6 @@ struct HeldReply {
     bool answered = false;
 };
 
-// Raw bytes as a text of one character per byte (U+0000 to U+00FF), the one form of
-// bytes a reply can carry to the page.
-NSString* binary_text(const bridge::Bytes& bytes) {
-    return [[NSString alloc] initWithBytes:bytes.data()
-                                    length:bytes.size()
-                                  encoding:NSISOLatin1StringEncoding];
-}
-
 }  // namespace
 
 // The message channel of the shell's own world. WebKit delivers only messages posted from
@@ -229,7 +221,7 @@ NSString* binary_text(const bridge::Bytes& bytes) {
              .port = static_cast<std::int64_t>([origin port])});
         if (!sender) return;
 
-        // A call whose payload is raw bytes comes as [text, the bytes as text].
+        // A call whose payload is raw bytes comes as [text, the bytes in base64].
         id body = [message body];
         NSString* text = nil;
         std::optional<bridge::Bytes> attached;
@@ -237,7 +229,7 @@ NSString* binary_text(const bridge::Bytes& bytes) {
             NSArray* parts = body;
             if ([parts count] >= 1 && [parts[0] isKindOfClass:[NSString class]]) text = parts[0];
             if ([parts count] >= 2 && [parts[1] isKindOfClass:[NSString class]]) {
-                attached = bridge::bytes_from_binary_text(utf8_bytes(parts[1]));
+                attached = bridge::bytes_from_base64(utf8_bytes(parts[1]));
             }
         } else if ([body isKindOfClass:[NSString class]]) {
             text = body;
@@ -257,7 +249,10 @@ NSString* binary_text(const bridge::Bytes& bytes) {
                         held->answer(tallowick::shell::cocoa::ns_string(answer.text));
                         return;
                     }
-                    held->answer(@[ @(std::stod(answer.text)), binary_text(*answer.bytes) ]);
+                    held->answer(@[
+                        @(std::stod(answer.text)),
+                        tallowick::shell::cocoa::ns_string(bridge::base64_of(*answer.bytes))
+                    ]);
                 },
                 std::move(attached));
     });

@@ -157,17 +157,42 @@ void return_reply(const HeldReply& held, const bridge::ChannelReply& answer) {
         value.reset(jsc_value_new_string_from_bytes(
             context, GBytesPtr(g_bytes_new(answer.text.data(), answer.text.size())).get()));
     } else {
-        // [callback id, ArrayBuffer]
-        auto* bytes = new bridge::Bytes(*answer.bytes);
-        GObjectPtr<JSCValue> buffer(jsc_value_new_array_buffer(
-            context, bytes->data(), bytes->size(),
-            [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, bytes));
+        // [callback id, the bytes in base64]: the engine carries texts whole back to the page,
+        // but an ArrayBuffer arrives as an empty object.
+        const std::string text = bridge::base64_of(*answer.bytes);
+        GObjectPtr<JSCValue> bytes(jsc_value_new_string_from_bytes(
+            context, GBytesPtr(g_bytes_new(text.data(), text.size())).get()));
         GObjectPtr<JSCValue> id(jsc_value_new_number(context, std::stod(answer.text)));
         value.reset(jsc_value_new_array(context, G_TYPE_NONE));
         jsc_value_object_set_property_at_index(value.get(), 0, id.get());
-        jsc_value_object_set_property_at_index(value.get(), 1, buffer.get());
+        jsc_value_object_set_property_at_index(value.get(), 1, bytes.get());
     }
     webkit_script_message_reply_return_value(held.reply.get(), value.get());
+}
+
+// The bytes a base64 text holds, read by the engine's own Uint8Array.fromBase64 where it
+// has one: reading the text out as UTF-8 first costs many times more.
+std::optional<bridge::Bytes> bytes_from_base64(JSCValue* text) {
+    JSCContext* context = jsc_value_get_context(text);
+    GObjectPtr<JSCValue> typed_arrays(jsc_context_get_value(context, "Uint8Array"));
+    GObjectPtr<JSCValue> decode(jsc_value_object_get_property(typed_arrays.get(), "fromBase64"));
+    if (jsc_value_is_function(decode.get())) {
+        GObjectPtr<JSCValue> decoded(
+            jsc_value_function_call(decode.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+        if (jsc_context_get_exception(context) != nullptr) {
+            jsc_context_clear_exception(context);
+            return std::nullopt;
+        }
+        if (!jsc_value_is_typed_array(decoded.get())) return std::nullopt;
+        gsize size = 0;
+        const auto* data =
+            static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(decoded.get(), &size));
+        return bridge::Bytes(data, data + size);
+    }
+    GBytesPtr utf8(jsc_value_to_string_as_bytes(text));
+    gsize size = 0;
+    const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
+    return bridge::bytes_from_base64(std::string_view(chars, size));
 }
 
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
@@ -177,18 +202,14 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
         PortState& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post
         // here (the handler is registered for it alone), and it posts only text.
-        // A call whose payload is raw bytes comes as [text, the bytes as text].
+        // A call whose payload is raw bytes comes as [text, the bytes in base64].
         GObjectPtr<JSCValue> text_value(JSC_VALUE(g_object_ref(value)));
         std::optional<bridge::Bytes> attached;
         if (jsc_value_is_array(value)) {
             text_value.reset(jsc_value_object_get_property_at_index(value, 0));
             GObjectPtr<JSCValue> bytes_value(jsc_value_object_get_property_at_index(value, 1));
-            if (jsc_value_is_string(bytes_value.get())) {
-                GBytesPtr utf8(jsc_value_to_string_as_bytes(bytes_value.get()));
-                gsize size = 0;
-                const auto* chars = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
-                attached = bridge::bytes_from_binary_text(std::string_view(chars, size));
-            }
+            if (jsc_value_is_string(bytes_value.get()))
+                attached = bytes_from_base64(bytes_value.get());
         }
         std::string_view text;
         GBytesPtr bytes;

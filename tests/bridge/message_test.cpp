@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "plain_channel_message.h"
-
 namespace tallowick::shell::bridge {
 namespace {
 
@@ -143,6 +141,15 @@ TEST(ChannelMessage, NamesWhatIsWrongWithAMalformedMessage) {
         {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":{}})", "array of byte values"},
         {R"({"cmd":"c","callback":1,"error":2,"options":[]})", "\"options\""},
         {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}}})", "header \"a\""},
+        {R"({"cmd":"c","callback":1,"error":2,"options":"x"})", "\"options\""},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":[]}})", "\"headers\" option"},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":"yes"})", "\"raw\""},
+        {R"({"cmd":"c","callback":1,"error":2,"raw":true})", "array of byte values"},
+        {R"({"cmd":{},"callback":1,"error":2})", "\"cmd\""},
+        {R"({"cmd":"c","callback":1,"error":2} x)", "not JSON"},
+        {R"({"cmd":"c","callback":1,"error":2)", "not JSON"},
+        {R"("text")", "not a JSON object"},
+        {"", "not JSON"},
     };
     for (const Case& c : cases) {
         const auto decoded = decode_channel_message(c.text);
@@ -170,12 +177,10 @@ TEST(DeepPayloads, AreRefusedWhileTheyAreRead) {
 
         const std::string text =
             R"({"cmd":"plugin:event|emit","callback":1,"error":2,"payload":)" + body + "}";
-        for (const auto& channel :
-             {decode_channel_message(text), decode_channel_message_in_full(text)}) {
-            ASSERT_FALSE(channel.has_value());
-            EXPECT_EQ(channel.error().message, scheme.error().message);
-            EXPECT_EQ(channel.error().error_callback, 2u);
-        }
+        const auto channel = decode_channel_message(text);
+        ASSERT_FALSE(channel.has_value());
+        EXPECT_EQ(channel.error().message, scheme.error().message);
+        EXPECT_EQ(channel.error().error_callback, 2u);
     }
     const auto at_bound =
         decode_scheme_request(post("tallowick-bridge://localhost/plugin%3Aevent%7Cemit",
@@ -188,17 +193,38 @@ TEST(DeepPayloads, AreRefusedWhileTheyAreRead) {
     EXPECT_FALSE(in_options.error().refusal);
 }
 
-TEST(BinaryText, GivesOneBytePerCharacterOrNothing) {
-    EXPECT_EQ(bytes_from_binary_text(""), Bytes{});
-    EXPECT_EQ(bytes_from_binary_text("\x00"
-                                     "A\x7f\xc2\x80\xc3\xbf"sv),
-              (Bytes{0, 'A', 0x7f, 0x80, 0xff}));
-    for (const std::string_view bad : {"\xc4\x80"sv, "\xe2\x82\xac"sv, "\xc3"sv,
-                                       "\xc3"
-                                       "A"sv,
-                                       "\x80"sv}) {
-        EXPECT_FALSE(bytes_from_binary_text(bad).has_value()) << bad;
+TEST(Base64Bytes, EncodesAndDecodesPaddedStandardBase64OrNothing) {
+    struct Case {
+        std::string_view text;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"AA==", {0}},
+        {"AP8=", {0, 0xff}},
+        {"AP8A", {0, 0xff, 0}},
+        {"+/+/", {0xfb, 0xff, 0xbf}},
+        {"QUJDRA==", {'A', 'B', 'C', 'D'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bytes_from_base64(c.text), c.bytes) << c.text;
+        EXPECT_EQ(base64_of(c.bytes), c.text);
     }
+    // Unpadded, too short, padding inside, another alphabet, white space, bits left over.
+    for (const std::string_view bad : {"AA"sv, "A"sv, "A==="sv, "===="sv, "AA==AA=="sv, "-_8="sv,
+                                       "AP8 "sv, "AP\n8"sv, "AB=="sv, "AP9="sv, "\0AAA"sv}) {
+        EXPECT_FALSE(bytes_from_base64(bad).has_value()) << bad;
+    }
+    // Every byte value, as the page's engine writes it.
+    Bytes all(256);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+    const std::string encoded =
+        "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BB"
+        "QkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKD"
+        "hIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TF"
+        "xsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==";
+    EXPECT_EQ(bytes_from_base64(encoded), all);
+    EXPECT_EQ(base64_of(all), encoded);
 }
 
 TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {
@@ -230,63 +256,51 @@ TEST(ChannelEnvelope, SplitsKeyOriginAndMessage) {
         open_channel_envelope(key + std::string(kMaximumOriginLength, 'o') + "\n").has_value());
 }
 
-// The quick reading of usual messages and the full reading agree on every message; the
-// quick one takes the usual ones and leaves the rest.
-TEST(ChannelMessage, QuickAndFullReadingsAgree) {
+// Every shape of a message the transport or a page may send is read whole: members in any
+// order, absent or null optional ones, members of other names, a member given twice (the
+// last one counts).
+TEST(ChannelMessage, ReadsEveryShapeOfAWellFormedMessage) {
     struct Case {
         std::string_view text;
-        bool quick;  // read by the quick reading
+        Json payload;
+        Headers headers;
+        std::uint32_t callback = 1;
+        std::uint32_t error = 2;
     };
     const Case cases[] = {
-        {R"({"cmd":"plugin:app|version","callback":3735928559,"error":1,"options":)"
+        {R"({"cmd":"c","callback":3735928559,"error":0,"options":)"
          R"({"callSchemeBlocked":true},"payload":{},"raw":false})",
-         true},
+         Json::object(),
+         {},
+         3735928559u,
+         0},
         {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"B":"2","A":"1"},"x":[1,{}]},)"
-         R"("payload":{"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}],"a":0}})",
-         true},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":[0,255],"raw":true})", true},
+         R"("payload":{"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}]}})",
+         Json::parse(R"({"a":[1,-2,3.5,"\u00e9",null,true,{"n":{"m":[]}}]})"),
+         {{"A", "1"}, {"B", "2"}}},
         {R"({"cmd":"c","callback":1,"error":2,"payload":"text","raw":null,"options":null,)"
          R"("extra":{"deep":[[{"x":1}]]},"more":[1,[2]]})",
-         true},
-        {R"({"cmd":"c","callback":1,"error":2})", true},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":[[1]]})", true},
-        {R"(  {"error":0,"callback":4294967295,"cmd":"c"}  )", true},
-        // A message's own "key" and "origin" are members like any other, and ignored.
-        {R"({"cmd":"c","callback":1,"error":2,"key":"k","origin":"https://o"})", true},
-        // Left to the full reading: fields twice, other kinds of value, missing fields.
-        {R"({"cmd":"a","cmd":"b","callback":1,"error":2})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"payload":1,"payload":{"x":1}})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":true,"payload":[256]})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":true})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"raw":"yes"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":[]})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":"x"})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":[]}})", false},
-        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"a":1}}})", false},
-        {R"({"cmd":1,"callback":1,"error":2})", false},
-        {R"({"cmd":{},"callback":1,"error":2})", false},
-        {R"({"cmd":"","callback":1,"error":2})", false},
-        {R"({"cmd":"c","callback":-1,"error":2})", false},
-        {R"({"cmd":"c","callback":1.0,"error":2})", false},
-        {R"({"cmd":"c","callback":1,"error":4294967296})", false},
-        {R"({"cmd":"c","callback":1,"error":2} x)", false},
-        {R"({"cmd":"c","callback":1,"error":2)", false},
-        {R"([{"cmd":"c","callback":1,"error":2}])", false},
-        {R"("text")", false},
-        {"", false},
+         "text",
+         {}},
+        {R"(  {"error":2,"callback":1,"cmd":"c"}  )", Json::object(), {}},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":[[1]]})", Json::parse("[[1]]"), {}},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":1,"payload":{"x":1}})",
+         Json::parse(R"({"x":1})"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(read_plain_channel_message(c.text).has_value(), c.quick);
         const auto decoded = decode_channel_message(c.text);
-        const auto full = decode_channel_message_in_full(c.text);
-        ASSERT_EQ(decoded.has_value(), full.has_value());
-        if (full) {
-            EXPECT_EQ(*decoded, *full);
-        } else {
-            EXPECT_EQ(decoded.error().message, full.error().message);
-        }
+        ASSERT_TRUE(decoded.has_value()) << decoded.error().message;
+        EXPECT_EQ(decoded->command, "c");
+        EXPECT_EQ(decoded->callback, c.callback);
+        EXPECT_EQ(decoded->error, c.error);
+        EXPECT_EQ(std::get<Json>(decoded->payload), c.payload);
+        EXPECT_EQ(decoded->extra_headers, c.headers);
     }
+    const auto twice = decode_channel_message(R"({"cmd":"a","cmd":"b","callback":1,"error":2})");
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->command, "b");
 }
 
 }  // namespace

@@ -216,6 +216,36 @@ class Payloads(unittest.TestCase):
                              "over the message channel")
 
 
+# Raw bytes as a call's whole payload reach the shell whole on both channels: pixels in
+# through image|new and back out through image|rgba, at lengths that leave each remainder
+# of three (how the message channel's text of the bytes ends), every byte value among them.
+RAW_BYTES_PAGE = html("""
+(async () => {
+  const r = {};
+  for (const [width, height] of [[1, 1], [1, 2], [3, 1], [512, 512]]) {
+    const sent = new Uint8Array(width * height * 4);
+    for (let i = 0; i < sent.length; i++) sent[i] = (i * 7 + (i >> 8)) & 255;
+    const rid = await ShellBridge.call('plugin:image|new', sent,
+        {headers: {'Image-Width': String(width), 'Image-Height': String(height)}});
+    const back = new Uint8Array(await ShellBridge.call('plugin:image|rgba', {rid}));
+    r[sent.length] = back.length === sent.length && back.every((b, i) => b === sent[i]);
+  }
+  await report('raw bytes', r);
+  if (location.pathname === '/') location.href = '/channel';
+})().catch((error) => report('raw bytes', {failed: String(error)}));
+""")
+
+
+class RawBytes(unittest.TestCase):
+    def test_raw_payloads_arrive_whole_on_both_channels(self):
+        channel_page = Page(RAW_BYTES_PAGE, headers=[("Content-Security-Policy",
+                                                      "connect-src 'self'")])
+        expected = {"4": True, "8": True, "12": True, str(512 * 512 * 4): True}
+        with App(pages={"/": RAW_BYTES_PAGE, "/channel": channel_page}) as app:
+            self.assertEqual(app.wait_report("raw bytes"), expected, "over the call scheme")
+            self.assertEqual(app.wait_report("raw bytes"), expected, "over the message channel")
+
+
 # Command names reach the shell exactly as the page wrote them, on both channels, whether a
 # name is new to the page or called again, and past the first few hundred names a page uses.
 COMMAND_NAMES = ["plugin:app|name", "plugin:app|version", "a b/c?d#e%25f&g=h", "ünï|cödé",

@@ -2,13 +2,13 @@
 
 #include <strings.h>
 
+#include <array>
 #include <charconv>
 #include <optional>
 
 #include "json_depth.h"
 #include "operation.h"
 #include "percent_encoding.h"
-#include "plain_channel_message.h"
 #include "url.h"
 
 namespace tallowick::shell::bridge {
@@ -250,7 +250,8 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
         }
         message.payload = std::move(*parsed);
     } else {
-        message.payload = Bytes(request.body.begin(), request.body.end());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
+        message.payload = Bytes(bytes, bytes + request.body.size());
     }
 
     for (const auto& [name, value] : request.headers) {
@@ -267,20 +268,67 @@ std::expected<BridgeMessage, DecodeError> decode_scheme_request(const SchemeRequ
     return message;
 }
 
-std::optional<Bytes> bytes_from_binary_text(std::string_view utf8) {
-    Bytes bytes;
-    bytes.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            bytes.push_back(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            bytes.push_back(static_cast<std::uint8_t>(
-                ((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
-        } else {
-            return std::nullopt;
+namespace {
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}  // namespace
+
+std::string base64_of(const Bytes& bytes) {
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3, out += 4) {
+        const unsigned group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        out[0] = kBase64Alphabet[group >> 18];
+        out[1] = kBase64Alphabet[group >> 12 & 0x3F];
+        out[2] = kBase64Alphabet[group >> 6 & 0x3F];
+        out[3] = kBase64Alphabet[group & 0x3F];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const unsigned group = bytes[i] << 16 | (two ? bytes[i + 1] << 8 : 0u);
+        out[0] = kBase64Alphabet[group >> 18];
+        out[1] = kBase64Alphabet[group >> 12 & 0x3F];
+        if (two) out[2] = kBase64Alphabet[group >> 6 & 0x3F];
+    }
+    return text;
+}
+
+std::optional<Bytes> bytes_from_base64(std::string_view text) {
+    // The value of each base64 digit, 0xFF for any other byte.
+    static constexpr auto kDigits = [] {
+        std::array<std::uint8_t, 256> digits{};
+        digits.fill(0xFF);
+        for (std::size_t i = 0; i < kBase64Alphabet.size(); ++i) {
+            digits[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<std::uint8_t>(i);
         }
+        return digits;
+    }();
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    Bytes bytes(text.size() / 4 * 3 - padding);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t* out = bytes.data();
+    const std::size_t whole = padding == 0 ? text.size() : text.size() - 4;
+    for (std::size_t i = 0; i < whole; i += 4, out += 3) {
+        const unsigned a = kDigits[in[i]], b = kDigits[in[i + 1]], c = kDigits[in[i + 2]],
+                       d = kDigits[in[i + 3]];
+        if ((a | b | c | d) == 0xFF) return std::nullopt;
+        const unsigned group = a << 18 | b << 12 | c << 6 | d;
+        out[0] = static_cast<std::uint8_t>(group >> 16);
+        out[1] = static_cast<std::uint8_t>(group >> 8);
+        out[2] = static_cast<std::uint8_t>(group);
+    }
+    if (padding != 0) {
+        const unsigned a = kDigits[in[whole]], b = kDigits[in[whole + 1]];
+        const unsigned c = padding == 1 ? kDigits[in[whole + 2]] : 0;
+        // The bits after the last byte are zero in a canonical encoding.
+        const unsigned rest = padding == 1 ? (c & 0x03) : (b & 0x0F);
+        if ((a | b | c) == 0xFF || rest != 0) return std::nullopt;
+        const unsigned group = a << 18 | b << 12 | c << 6;
+        out[0] = static_cast<std::uint8_t>(group >> 16);
+        if (padding == 1) out[1] = static_cast<std::uint8_t>(group >> 8);
     }
     return bytes;
 }
@@ -300,12 +348,6 @@ std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text) {
 }
 
 std::expected<BridgeMessage, DecodeError> decode_channel_message(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return holds_nul();
-    if (auto plain = read_plain_channel_message(text)) return std::move(*plain);
-    return decode_channel_message_in_full(text);
-}
-
-std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return holds_nul();
     // The message and its payload are two levels; the arguments may nest kMaxJsonDepth more.
     auto within = parse_json_within_depth(text, kMaxJsonDepth + 2, 2);

@@ -103,22 +103,17 @@ inline constexpr std::size_t kMaximumChannelText =
 // kMaximumOriginLength bytes.
 [[nodiscard]] std::optional<ChannelEnvelope> open_channel_envelope(std::string_view text);
 
-// Raw bytes as the message channel carries them beside a message: a text of one character
-// from U+0000 to U+00FF per byte, here in UTF-8. nullopt when a character is out of range
-// or the UTF-8 is broken.
-[[nodiscard]] std::optional<Bytes> bytes_from_binary_text(std::string_view utf8);
+// Raw bytes as the message channel carries them beside a message: base64 (the standard
+// alphabet, padded, nothing else). nullopt for any other text.
+[[nodiscard]] std::optional<Bytes> bytes_from_base64(std::string_view text);
+// The other way: bytes as padded base64 of the standard alphabet.
+[[nodiscard]] std::string base64_of(const Bytes& bytes);
 
 // The JSON text the transport posts when the call scheme is not available:
 // {"cmd", "callback", "error", "options", "payload", "raw"}; with "raw": true the payload
 // is an array of byte values. The launch key and the origin come from the envelope, not
 // from here (members of those names are ignored).
 [[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message(
-    std::string_view text);
-
-// The same, always through a JSON tree of the whole message. decode_channel_message reads
-// the usual message in one quicker pass and comes here for any other; both must give the
-// same answer, which the tests compare.
-[[nodiscard]] std::expected<BridgeMessage, DecodeError> decode_channel_message_in_full(
     std::string_view text);
 
 // Case-insensitive lookup; nullptr when absent.

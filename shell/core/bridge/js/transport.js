@@ -8,8 +8,6 @@
   // Taken before the document's own scripts run, so that replacing them later changes
   // nothing here.
   const fetchRequest = window.fetch.bind(window);
-  const dispatchEvent = EventTarget.prototype.dispatchEvent.bind(document);
-  const listen = EventTarget.prototype.addEventListener.bind(document);
   const ShellEvent = CustomEvent;
   const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get;
   const call = Function.prototype.call.bind(Function.prototype.call);
@@ -17,12 +15,41 @@
   const parse = JSON.parse;
   const assign = Object.assign;
   const keys = Object.keys;
-  const channel = window.ShellChannel;
   const isView = ArrayBuffer.isView;
   const isArray = Array.isArray;
+  const toBase64 = Uint8Array.prototype.toBase64;
+  const fromCharCode = String.fromCharCode;
+  const apply = Function.prototype.apply;
+  const base64 = window.btoa;
   const callScheme = "tallowick-bridge://localhost/";
   const gone = "the shell's side of this page is gone: reload the page";
   let callSchemeFailed = false;
+
+  // Calls go to the shell's world as events on the document; its answers come back on a
+  // node of this world's (see shell_world.js), outside the document, so that no other
+  // script reaches them and document.open() leaves the listeners. The node is handed to the
+  // shell's world by an event raised on it while it is briefly in the document, where the
+  // shell's world listens: now, or when the shell's world says it is ready, if its script
+  // runs after this one.
+  const link = document.createElement("span");
+  const addListener = EventTarget.prototype.addEventListener;
+  const removeListener = EventTarget.prototype.removeEventListener;
+  let linked = false;
+  function handOver() {
+    if (linked) return;
+    try {
+      (document.documentElement || document).appendChild(link);
+      const offer = { __proto__: null, bubbles: true, cancelable: true };
+      linked = !link.dispatchEvent(new ShellEvent("tallowick-shell-link", offer));
+    } finally {
+      link.remove();
+    }
+    if (linked) call(removeListener, document, "tallowick-shell-ready", handOver);
+  }
+  call(addListener, document, "tallowick-shell-ready", handOver);
+  handOver();
+  const dispatchEvent = EventTarget.prototype.dispatchEvent.bind(document);
+  const listen = EventTarget.prototype.addEventListener.bind(link);
 
   function toBytes(payload) {
     if (payload instanceof ArrayBuffer) return new Uint8Array(payload);
@@ -116,8 +143,18 @@
     return stringify(assign({ __proto__: null }, given, { callSchemeBlocked: true }));
   }
 
-  // Raw bytes go beside the message's text, as they are, rather than as a JSON array of
-  // numbers: the shell takes them as the payload.
+  // Bytes in base64, by the engine's own function where it has one.
+  function base64Of(bytes) {
+    if (typeof toBase64 === "function") return call(toBase64, bytes);
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += call(apply, fromCharCode, null, bytes.subarray(at, at + 8192));
+    }
+    return base64(text);
+  }
+
+  // Raw bytes go after the message's text and a line break, in base64, rather than as a
+  // JSON array of numbers: the shell takes them as the payload.
   function sendOverChannel(message, encoded) {
     const raw = encoded.bytes !== undefined;
     const text = "{\"cmd\":" + commandJson(message.cmd) +
@@ -129,16 +166,14 @@
       bridge.runCallback(message.error, "the call's payload is too large");
       return;
     }
-    listenForAnswers();
     try {
-      if (raw) {
-        const taken = !dispatchEvent(new ShellEvent("tallowick-shell-message", {
-          __proto__: null, cancelable: true, detail: [text, encoded.bytes],
-        }));
-        if (!taken) throw new Error(gone);
-      } else {
-        channel.postMessage(text);
-      }
+      const type = raw ? "tallowick-shell-bytes" : "tallowick-shell-message";
+      const taken = !dispatchEvent(new ShellEvent(type, {
+        __proto__: null,
+        cancelable: true,
+        detail: raw ? text + "\n" + base64Of(encoded.bytes) : text,
+      }));
+      if (!taken) throw new Error(gone);
     } catch (error) {
       bridge.runCallback(message.error, error.message);
     }
@@ -196,17 +231,11 @@
       bridge.runCallback(reply[0], reply[1]);
     }
   }
-  // Listened for again with every call (which adds nothing while they are still there):
-  // document.open() erases the document's listeners.
-  function listenForAnswers() {
-    listen("tallowick-shell-answer", takeAnswer);
-    listen("tallowick-shell-call-failed", takeFailure);
-    listen("tallowick-shell-reply", takeReply);
-  }
-  listenForAnswers();
+  listen("tallowick-shell-answer", takeAnswer);
+  listen("tallowick-shell-call-failed", takeFailure);
+  listen("tallowick-shell-reply", takeReply);
 
   function sendOverCallScheme(message, encoded) {
-    listenForAnswers();
     const extra = message.options && message.options.headers;
     const names = extra ? keys(extra) : [];
     pending[message.callback] = { __proto__: null, message, encoded };
