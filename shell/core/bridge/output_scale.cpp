@@ -1,5 +1,6 @@
 #include "output_scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
