@@ -28,9 +28,7 @@ std::expected<ProductConfig, ConfigError> build_product_config_from(const Config
     std::string version(texts.version);
     std::string identifier(texts.identifier);
 
-    // 2. The development address, then the front-end address: the same text, the same URL.
-    auto dev_address = parse_address(texts.front_end_address, "development address");
-    if (!dev_address) return std::unexpected(std::move(dev_address.error()));
+    // 2. The front-end address.
     auto front_end_address = parse_address(texts.front_end_address, "front-end address");
     if (!front_end_address) return std::unexpected(std::move(front_end_address.error()));
 
@@ -56,27 +54,16 @@ std::expected<ProductConfig, ConfigError> build_product_config_from(const Config
             ConfigError{"cannot build the access rules: " + access_rules.error().message});
     }
 
-    // 6. Built-in data: the window icon borrows the constant pixels; no application icon
-    //    and nothing to serve. What the shell does by itself stays off: no windows, no
-    //    added security policy, no global page library, no private interfaces, no tray
-    //    icon, no extensions.
+    // 6. Nothing to serve, and no windows the shell would make by itself.
     return ProductConfig{
         .product_name = std::move(product_name),
         .version = std::move(version),
         .identifier = std::move(identifier),
         .package = std::move(package),
         .front_end_address = std::move(*front_end_address),
-        .dev_address = std::move(*dev_address),
         .windows = {},
-        .security = SecuritySettings{},
-        .expose_api_globally = false,
-        .macos_private_api = false,
-        .tray_icon = std::nullopt,
         .bundle = std::move(bundle),
-        .plugin_settings = {},
         .assets = AssetTable{},
-        .default_window_icon = default_window_icon(),
-        .app_icon = std::nullopt,
         .access_rules = std::move(*access_rules),
     };
 }

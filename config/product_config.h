@@ -16,8 +16,6 @@
 #include "asset_table.h"
 #include "build_settings.h"
 #include "bundle_settings.h"
-#include "icon_image.h"
-#include "security_settings.h"
 #include "trading_origin.h"
 #include "url.h"
 
@@ -33,30 +31,15 @@ struct WindowDescription {
     std::uint32_t height = 0;
 };
 
-// A status-bar item. The program has none.
-struct TrayIconDescription {
-    std::string id;
-    std::string icon_path;
-};
-
 struct ProductConfig {
     std::string product_name;
     std::string version;
     std::string identifier;
     AppPackage package;
     url::Url front_end_address;
-    url::Url dev_address;
     std::vector<WindowDescription> windows;
-    SecuritySettings security;
-    bool expose_api_globally = false;
-    bool macos_private_api = false;
-    std::optional<TrayIconDescription> tray_icon;
     BundleSettings bundle;
-    // Settings by shell extension name, as JSON texts.
-    std::map<std::string, std::string, std::less<>> plugin_settings;
-    AssetTable assets;
-    IconImage default_window_icon;
-    std::optional<std::vector<std::uint8_t>> app_icon;
+    AssetTable assets;  // what the built-in content scheme serves
     AccessRules access_rules;
 };
 

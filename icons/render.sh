@@ -1,10 +1,8 @@
 #!/bin/sh
 # Renders the application icons from icon.svg:
 #   32x32.png, 128x128.png, 128x128@2x.png (256 x 256), icon.icns (macOS bundles) and
-#   icon.ico (Windows packages) here, and the Linux desktop's icon-theme copies in
-#   ../data/icons/hicolor/<size>/apps/com.tallowick.desktop.png (32, 128 and 256 pixels;
-#   the same files as the ones here) with the picture itself as
-#   ../data/icons/hicolor/scalable/apps/com.tallowick.desktop.svg.
+#   icon.ico (Windows packages). The build makes the Linux desktop's icon-theme copies of
+#   the PNGs and of icon.svg (cmake/IconTheme.cmake).
 # Needs rsvg-convert (librsvg2-bin), png2icns (icnsutils) and ImageMagick's convert.
 # The outputs carry no timestamps, so running it again without changing icon.svg
 # reproduces the same files.
@@ -29,17 +27,6 @@ done
 cp "$work/32.png" "$here/32x32.png"
 cp "$work/128.png" "$here/128x128.png"
 cp "$work/256.png" "$here/128x128@2x.png"
-
-# The freedesktop icon theme's layout, named by the application identifier, which is
-# what the desktop file's Icon key and the program's window icon name look up.
-hicolor="$here/../data/icons/hicolor"
-name=com.tallowick.desktop
-for size in 32 128 256; do
-  mkdir -p "$hicolor/${size}x${size}/apps"
-  cp "$work/$size.png" "$hicolor/${size}x${size}/apps/$name.png"
-done
-mkdir -p "$hicolor/scalable/apps"
-cp "$source_svg" "$hicolor/scalable/apps/$name.svg"
 
 png2icns "$work/icon.icns" "$work/16.png" "$work/32.png" "$work/128.png" \
   "$work/256.png" "$work/512.png" "$work/1024.png" >/dev/null

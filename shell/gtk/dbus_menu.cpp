@@ -42,21 +42,6 @@ void collect(const DbusMenuItem& item, std::map<std::int32_t, const DbusMenuItem
     for (const DbusMenuItem& child : item.children) collect(child, items);
 }
 
-// Without the items left out, a separator may start or end a list or follow another: it is
-// dropped, as the Linux menu bar drops it.
-void drop_stray_separators(std::vector<DbusMenuItem>& items) {
-    std::vector<DbusMenuItem> kept;
-    for (DbusMenuItem& item : items) {
-        const bool separator = item.kind == DbusMenuItem::Kind::separator;
-        if (separator && (kept.empty() || kept.back().kind == DbusMenuItem::Kind::separator)) {
-            continue;
-        }
-        kept.push_back(std::move(item));
-    }
-    if (!kept.empty() && kept.back().kind == DbusMenuItem::Kind::separator) kept.pop_back();
-    items = std::move(kept);
-}
-
 }  // namespace
 
 std::string dbusmenu_label(std::string_view text) {
@@ -131,10 +116,7 @@ std::expected<DbusMenuValue, std::string> DbusMenu::property(std::int32_t id,
                            std::string(name) + "\"");
 }
 
-std::optional<DbusMenuItem> DbusMenu::item_of(const bridge::TrayMenuItem& item) {
-    if (item.action && linux_treatment(*item.action) == LinuxTreatment::left_out) {
-        return std::nullopt;
-    }
+DbusMenuItem DbusMenu::item_of(const bridge::TrayMenuItem& item) {
     const auto [found, added] = ids_.try_emplace(item.id, next_id_);
     if (added) ++next_id_;
     DbusMenuItem shown{.id = found->second,
@@ -146,19 +128,19 @@ std::optional<DbusMenuItem> DbusMenu::item_of(const bridge::TrayMenuItem& item) 
                        .enabled = item.enabled,
                        .checked = item.checked,
                        .children = {}};
-    for (const bridge::TrayMenuItem& child : item.children) {
-        if (auto made = item_of(child)) shown.children.push_back(std::move(*made));
-    }
-    drop_stray_separators(shown.children);
+    for (const bridge::TrayMenuItem& child : item.children)
+        shown.children.push_back(item_of(child));
     return shown;
 }
 
 DbusMenuItem DbusMenu::tree_of(const bridge::TrayMenu& menu) {
+    // Linux desktops have no form for some standard commands (see linux_treatment).
+    const auto no_command = [](const bridge::TrayMenuItem& item) {
+        return item.action && linux_treatment(*item.action) == LinuxTreatment::left_out;
+    };
     DbusMenuItem root;
-    for (const bridge::TrayMenuItem& item : menu.items) {
-        if (auto made = item_of(item)) root.children.push_back(std::move(*made));
-    }
-    drop_stray_separators(root.children);
+    for (const bridge::TrayMenuItem& item : bridge::tray_menu_items_without(menu.items, no_command))
+        root.children.push_back(item_of(item));
     return root;
 }
 

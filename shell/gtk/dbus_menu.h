@@ -104,7 +104,7 @@ public:
 private:
     DbusMenuChange replace(DbusMenuItem next);
     [[nodiscard]] DbusMenuItem tree_of(const bridge::TrayMenu& menu);
-    [[nodiscard]] std::optional<DbusMenuItem> item_of(const bridge::TrayMenuItem& item);
+    [[nodiscard]] DbusMenuItem item_of(const bridge::TrayMenuItem& item);
 
     std::map<std::string, std::int32_t, std::less<>> ids_;  // by the tray menu's ids
     std::int32_t next_id_ = 1;

@@ -536,6 +536,9 @@ void StatusItems::registered_cb(GObject* source, GAsyncResult* result, gpointer 
                            : "the status bar did not take the tray icon: " + message_of(error)));
             return;
         }
+        // The core tells an item of changes only once it has it: a menu changed meanwhile
+        // is shown now.
+        pending->item->menu_changed();
         pending->done(std::unique_ptr<bridge::StatusItem>(std::move(pending->item)));
     });
 }

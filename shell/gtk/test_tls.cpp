@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TestCertificatePem.h"
+#include "embedded/test_certificate_pem.h"
 #include "fatal.h"
 #include "gobject_ptr.h"
 

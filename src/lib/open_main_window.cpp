@@ -1,6 +1,6 @@
 #include "open_main_window.h"
 
-#include "LinkRetargetScript.h"
+#include "embedded/link_retarget_script.h"
 #include "fatal.h"
 #include "navigation_policy.h"
 #include "trading_origin.h"

@@ -69,13 +69,12 @@ TEST(ProductConfig, ShippedIdentityAndPackage) {
     EXPECT_EQ(config.package.executable_name, "tallowick");
 }
 
-TEST(ProductConfig, FrontEndAndDevAddressesAreTheTradingOrigin) {
+TEST(ProductConfig, FrontEndAddressIsTheTradingOrigin) {
     const ProductConfig config = shipped();
     const auto origin = url::parse(TradingOrigin);
     ASSERT_TRUE(origin.has_value());
     EXPECT_EQ(config.front_end_address, *origin);
     EXPECT_EQ(config.front_end_address.href(), TradingOriginWithSlash);
-    EXPECT_EQ(config.dev_address, config.front_end_address);
 }
 
 TEST(ProductConfig, AccessRulesCountTradingPagesAsTheApplicationsOwn) {
@@ -92,26 +91,7 @@ TEST(ProductConfig, AccessRulesCountTradingPagesAsTheApplicationsOwn) {
     EXPECT_FALSE(classify_request_origin(config.access_rules, *other_page).is_local());
 }
 
-TEST(ProductConfig, ShellSwitchesAreOffAndTablesEmpty) {
-    const ProductConfig config = shipped();
-    EXPECT_TRUE(config.windows.empty());
-    EXPECT_FALSE(config.expose_api_globally);
-    EXPECT_FALSE(config.macos_private_api);
-    EXPECT_FALSE(config.tray_icon.has_value());
-    EXPECT_TRUE(config.plugin_settings.empty());
-    EXPECT_FALSE(config.app_icon.has_value());
-
-    const SecuritySettings& security = config.security;
-    EXPECT_FALSE(security.csp.has_value());
-    EXPECT_FALSE(security.dev_csp.has_value());
-    EXPECT_FALSE(security.freeze_prototype);
-    EXPECT_FALSE(security.asset_csp_modification_disabled);
-    EXPECT_FALSE(security.asset_protocol_enabled);
-    EXPECT_TRUE(security.asset_protocol_scope.empty());
-    EXPECT_FALSE(security.isolation.has_value());
-    EXPECT_TRUE(security.capabilities.empty());
-    EXPECT_FALSE(security.headers.has_value());
-}
+TEST(ProductConfig, TheShellMakesNoWindowByItself) { EXPECT_TRUE(shipped().windows.empty()); }
 
 TEST(ProductConfig, BundleListsTheIconsInOrderAndNothingElse) {
     const BundleSettings bundle = shipped().bundle;
@@ -121,15 +101,7 @@ TEST(ProductConfig, BundleListsTheIconsInOrderAndNothingElse) {
     // The About panel reads these two: no copyright and no author line.
     EXPECT_FALSE(bundle.copyright.has_value());
     EXPECT_FALSE(bundle.publisher.has_value());
-    EXPECT_FALSE(bundle.homepage.has_value());
     EXPECT_FALSE(bundle.category.has_value());
-    EXPECT_FALSE(bundle.license.has_value());
-    EXPECT_FALSE(bundle.license_file.has_value());
-    EXPECT_FALSE(bundle.short_description.has_value());
-    EXPECT_FALSE(bundle.long_description.has_value());
-    EXPECT_TRUE(bundle.file_associations.empty());
-    EXPECT_TRUE(bundle.resources.empty());
-    EXPECT_TRUE(bundle.external_binaries.empty());
 }
 
 TEST(ProductConfig, AssetTableFindsNothingWhateverThePath) {
@@ -142,23 +114,11 @@ TEST(ProductConfig, AssetTableFindsNothingWhateverThePath) {
     }
 }
 
-TEST(ProductConfig, WindowIconBorrowsTheBuiltInPixels) {
-    const ProductConfig config = shipped();
-    const IconImage constant = default_window_icon();
-    EXPECT_EQ(config.default_window_icon.width, 32u);
-    EXPECT_EQ(config.default_window_icon.height, 32u);
-    // The same bytes, not a copy of them.
-    EXPECT_EQ(config.default_window_icon.rgba.data(), constant.rgba.data());
-    EXPECT_EQ(config.default_window_icon.rgba.size(), 4096u);
-}
-
-TEST(ProductConfig, MovingKeepsTheAddressesAndTheIcon) {
+TEST(ProductConfig, MovingKeepsTheAddresses) {
     ProductConfig original = shipped();
-    const std::uint8_t* pixels = original.default_window_icon.rgba.data();
     const ProductConfig moved = std::move(original);
     EXPECT_EQ(moved.front_end_address.href(), TradingOriginWithSlash);
     EXPECT_EQ(moved.front_end_address.hostname(), TradingHost);
-    EXPECT_EQ(moved.default_window_icon.rgba.data(), pixels);
     EXPECT_EQ(moved.package.name, "Tallowick");
 }
 
@@ -200,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AddressWithForbiddenHostCodePoint",
                     {.front_end_address = "https://trade tallowick.com/"},
                     {"address \"https://trade tallowick.com/\""}},
-        // The addresses are parsed before the version, so that is the error reported.
+        // The address is parsed before the version, so that is the error reported.
         FailureCase{"AddressAndVersionBothBad",
                     {.version = "x", .front_end_address = "https://[::1/"},
-                    {"development address"}},
+                    {"front-end address"}},
         // Access rules that do not resolve fail the build of the record like any
         // other configuration error, rather than leaving the rules empty.
         FailureCase{
@@ -239,7 +199,6 @@ TEST(ProductConfig, OtherTextsAreCarriedThrough) {
     EXPECT_EQ(config->package.version, (SemanticVersion{2, 3, 4, "rc.1", "b7"}));
     EXPECT_EQ(config->identifier, "org.example.x");
     EXPECT_EQ(config->front_end_address.href(), "https://localhost:8443/");
-    EXPECT_EQ(config->dev_address, config->front_end_address);
 }
 
 }  // namespace

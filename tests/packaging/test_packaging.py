@@ -23,6 +23,9 @@ CPACK = os.environ["TALLOWICK_CPACK"]
 
 IDENTIFIER = "com.tallowick.desktop"
 DATA = SOURCE / "data"
+ICONS = SOURCE / "icons"
+# The icon theme's sizes, with the rendered icon each one installs.
+THEME_ICONS = {32: "32x32.png", 128: "128x128.png", 256: "128x128@2x.png"}
 DESKTOP_FILE = DATA / f"{IDENTIFIER}.desktop"
 METAINFO_FILE = DATA / f"{IDENTIFIER}.metainfo.xml"
 COPYRIGHT_FILE = DATA / "copyright"
@@ -32,10 +35,9 @@ INSTALLED = {
     "bin/tallowick": None,
     f"share/applications/{IDENTIFIER}.desktop": DESKTOP_FILE,
     f"share/metainfo/{IDENTIFIER}.metainfo.xml": METAINFO_FILE,
-    **{f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png":
-       DATA / f"icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png" for size in (32, 128, 256)},
-    f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg":
-        DATA / f"icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
+    **{f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": ICONS / rendered
+       for size, rendered in THEME_ICONS.items()},
+    f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg": ICONS / "icon.svg",
     "share/tallowick/shell-bridge.d.ts": DATA / "shell-bridge.d.ts",
     # Where Debian's policy puts a package's copyright notice: named by the package.
     "share/doc/tallowick/copyright": COPYRIGHT_FILE,
@@ -145,21 +147,12 @@ class DesktopFiles(unittest.TestCase):
         # The JSON library is compiled into the program: its licence travels with it.
         self.assertIn("Expat", texts)
 
-    def test_theme_icons_are_the_rendered_icons_at_their_sizes(self):
-        # icons/render.sh writes both from icons/icon.svg; a stale or hand-edited copy
-        # differs here.
-        hicolor = DATA / "icons" / "hicolor"
-        for theme_file, size, rendered in [
-            ("32x32", 32, "32x32.png"),
-            ("128x128", 128, "128x128.png"),
-            ("256x256", 256, "128x128@2x.png"),
-        ]:
-            with self.subTest(theme_file):
-                path = hicolor / theme_file / "apps" / f"{IDENTIFIER}.png"
-                self.assertEqual(png_size(path), (size, size))
-                self.assertEqual(path.read_bytes(), (SOURCE / "icons" / rendered).read_bytes())
-        self.assertEqual((hicolor / "scalable" / "apps" / f"{IDENTIFIER}.svg").read_bytes(),
-                         (SOURCE / "icons" / "icon.svg").read_bytes())
+    def test_theme_icons_are_rendered_at_the_sizes_they_are_installed_as(self):
+        # Installed as the theme's <size>x<size> icons: a picture of another size would
+        # be scaled by the desktop, or passed over.
+        for size, rendered in THEME_ICONS.items():
+            with self.subTest(rendered):
+                self.assertEqual(png_size(ICONS / rendered), (size, size))
 
 
 class Install(unittest.TestCase):

@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
-#include "BridgeObjectScript.h"
-#include "CoreScript.h"
-#include "DragRegionScript.h"
-#include "EventListenersScript.h"
-#include "MessageChannelScript.h"
-#include "MetadataScript.h"
-#include "PathSeparatorsScript.h"
-#include "PrintScript.h"
-#include "ShellWorldScript.h"
-#include "TransportScript.h"
+#include "embedded/bridge_object_script.h"
+#include "embedded/core_script.h"
+#include "embedded/drag_region_script.h"
+#include "embedded/event_listeners_script.h"
+#include "embedded/message_channel_script.h"
+#include "embedded/metadata_script.h"
+#include "embedded/path_separators_script.h"
+#include "embedded/print_script.h"
+#include "embedded/shell_world_script.h"
+#include "embedded/transport_script.h"
 
 namespace tallowick::shell::bridge {
 namespace {

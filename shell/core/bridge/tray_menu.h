@@ -6,6 +6,7 @@
 // the core's.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,11 @@ struct TrayMenu {
 
     friend bool operator==(const TrayMenu&, const TrayMenu&) = default;
 };
+
+// `items` without those `left_out` names (at any depth), and without the separators that
+// would then start or end a list or follow another. A port leaves out what its platform
+// has no form for this way.
+[[nodiscard]] std::vector<TrayMenuItem> tray_menu_items_without(
+    std::vector<TrayMenuItem> items, const std::function<bool(const TrayMenuItem&)>& left_out);
 
 }  // namespace tallowick::shell::bridge

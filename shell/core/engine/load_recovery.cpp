@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "LoadErrorPageHtml.h"
+#include "embedded/load_error_page_html.h"
 
 namespace tallowick::shell::engine {
 

@@ -1,6 +1,6 @@
 #include "page_stop_recovery.h"
 
-#include "PageStoppedHtml.h"
+#include "embedded/page_stopped_html.h"
 #include "load_recovery.h"
 
 namespace tallowick::shell::engine {

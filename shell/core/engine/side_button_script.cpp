@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "SideButtonScript.h"
+#include "embedded/side_button_script.h"
 
 namespace tallowick::shell::engine {
 namespace {

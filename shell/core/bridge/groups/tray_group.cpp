@@ -22,21 +22,6 @@ struct PageItem {
 };
 using PageItems = std::map<std::string, PageItem, std::less<>>;
 
-// Without the items left out, a separator may start or end a list or follow another: it is
-// dropped.
-void drop_stray_separators(std::vector<TrayMenuItem>& items) {
-    std::vector<TrayMenuItem> kept;
-    for (TrayMenuItem& item : items) {
-        const bool separator = item.kind == TrayMenuItem::Kind::separator;
-        if (separator && (kept.empty() || kept.back().kind == TrayMenuItem::Kind::separator)) {
-            continue;
-        }
-        kept.push_back(std::move(item));
-    }
-    if (!kept.empty() && kept.back().kind == TrayMenuItem::Kind::separator) kept.pop_back();
-    items = std::move(kept);
-}
-
 std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
                                       const std::map<std::uint64_t, std::string>& page_ids,
                                       PageItems& page_items) {
@@ -60,7 +45,6 @@ std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
             if (auto made = tray_item(child, page_ids, page_items))
                 item.children.push_back(std::move(*made));
         }
-        drop_stray_separators(item.children);
     } else if (std::holds_alternative<SeparatorItem>(entry.kind)) {
         item.kind = TrayMenuItem::Kind::separator;
     } else {
@@ -69,16 +53,15 @@ std::optional<TrayMenuItem> tray_item(const MenuItem& entry,
     return item;
 }
 
-// A page's menu (PageMenus::menu_bar) as a tray icon shows it, its entries as the menu's.
+// A page's menu (PageMenus::menu_bar) as a tray icon shows it, its entries as the menu's;
+// a separator left next to another, or at an end, by the items left out is dropped.
 TrayMenu tray_menu(const MenuBar& menu, const std::map<std::uint64_t, std::string>& page_ids,
                    PageItems& page_items) {
-    TrayMenu shown;
+    std::vector<TrayMenuItem> items;
     for (const MenuItem& entry : menu.entries) {
-        if (auto made = tray_item(entry, page_ids, page_items))
-            shown.items.push_back(std::move(*made));
+        if (auto made = tray_item(entry, page_ids, page_items)) items.push_back(std::move(*made));
     }
-    drop_stray_separators(shown.items);
-    return shown;
+    return TrayMenu{tray_menu_items_without(std::move(items), [](const auto&) { return false; })};
 }
 
 // One item, kept in the resource table as a tray_icon. Reports from the desktop become
