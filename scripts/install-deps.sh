@@ -6,7 +6,8 @@
 #   scripts/install-deps.sh --demo    # and the demo's stand-in site (scripts/demo.sh)
 #   scripts/install-deps.sh --test    # and everything the tests, benchmarks and checks use
 #                                     # (scripts/test.sh), with the page libraries that the
-#                                     # end-to-end tests serve
+#                                     # end-to-end tests serve and the TypeScript compiler
+#                                     # that checks the page API's declarations
 # The page libraries are the versions and integrity hashes of
 # tests/e2e/npm/package-lock.json, from the npm registry into tests/e2e/npm/node_modules
 # (npm ci checks each hash). Idempotent: packages already present are skipped, and the
@@ -71,7 +72,7 @@ fi
 [ "$purpose" = --test ] || exit 0
 libraries=tests/e2e/npm
 if ! cmp -s "$libraries/package-lock.json" "$libraries/node_modules/.installed-lock.json"; then
-  echo "Installing the end-to-end tests' page libraries ($libraries/package-lock.json)"
+  echo "Installing the end-to-end tests' page libraries and TypeScript ($libraries/package-lock.json)"
   (cd "$libraries" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$libraries/package-lock.json" "$libraries/node_modules/.installed-lock.json"
 fi

@@ -3,6 +3,8 @@
 // chosen item raises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "default_menu.h"
 #include "groups.h"
 #include "menu_description.h"
@@ -345,6 +347,26 @@ TEST_F(MenuGroupTest, ItemsAreDescribedWithIdsThePageCanUse) {
     ASSERT_TRUE(removed.ok) << removed.error;
     EXPECT_NE(removed.value["rid"], a);
     EXPECT_EQ(call("text", {{"rid", removed.value["rid"]}}).value, "A");
+}
+
+// The kinds menu|new's schema accepts (and its reference lists) are the kinds it makes.
+TEST_F(MenuGroupTest, EveryKindTheSchemaNamesIsMade) {
+    const auto docs = menu_operation_docs();
+    const auto made = std::find_if(docs.begin(), docs.end(),
+                                   [](const OperationDoc& doc) { return doc.name == "new"; });
+    ASSERT_NE(made, docs.end());
+    const auto kind = std::find_if(made->args.begin(), made->args.end(),
+                                   [](const ArgSpec& spec) { return spec.name == "kind"; });
+    ASSERT_NE(kind, made->args.end());
+    ASSERT_FALSE(kind->choices.empty());
+    for (const std::string_view choice : kind->choices) {
+        SCOPED_TRACE(choice);
+        Json arguments = {{"kind", choice}, {"text", "X"}};
+        if (choice == "predefined") arguments["command"] = "quit";
+        const Outcome outcome = call("new", arguments);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_EQ(outcome.value["kind"], choice);
+    }
 }
 
 TEST(MenuEvents, AChosenItemRaisesMenuItemActivatedWithItsId) {

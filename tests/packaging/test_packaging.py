@@ -38,6 +38,7 @@ INSTALLED = {
     **{f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": ICONS / rendered
        for size, rendered in THEME_ICONS.items()},
     f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg": ICONS / "icon.svg",
+    "share/tallowick/shell-bridge.d.ts": DATA / "shell-bridge.d.ts",
     # Where Debian's policy puts a package's copyright notice: named by the package.
     "share/doc/tallowick/copyright": COPYRIGHT_FILE,
 }

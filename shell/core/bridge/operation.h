@@ -1,6 +1,7 @@
 #pragma once
 // Operations that pages call through the bridge, grouped as the command keys name them
-// ("plugin:<group>|<operation>"), and the helpers that read their arguments.
+// ("plugin:<group>|<operation>"), and what they answer and fail with. Their arguments are
+// read by the schemas of operation_table.h.
 
 #include <cstdint>
 #include <expected>
@@ -32,26 +33,37 @@ struct Call {
 using Operation = std::function<void(Call&)>;
 using OperationGroup = std::map<std::string, Operation, std::less<>>;
 
+// What operations fail with: a text for the page, which rejects the call's promise with it.
+using Error = std::string;
+template <class T>
+using Result = std::expected<T, Error>;
+
 // An operation that answers at once: a body, or an error text.
-using Answer = std::expected<Body, std::string>;
-[[nodiscard]] Operation answer_now(std::function<Answer(const Call&)> operation);
+using Answer = Result<Body>;
 
-// --- Arguments: the call's JSON payload, an object (a missing payload reads as {}) -----
+// Early returns for chains of Results, in any function that itself returns a Result:
+// TRY(step) returns step's error, if any; TRY_ASSIGN(name, step) also declares `name` as
+// step's value when there is no error.
+#define TRY(step)                                                            \
+    do {                                                                     \
+        if (auto tallowick_try_result = (step); !tallowick_try_result)       \
+            return std::unexpected(std::move(tallowick_try_result).error()); \
+    } while (false)
+#define TRY_ASSIGN(name, step)                                                    \
+    auto name##_result = (step);                                                  \
+    if (!name##_result) return std::unexpected(std::move(name##_result).error()); \
+    auto name = std::move(*name##_result)
 
-[[nodiscard]] std::expected<const Json*, std::string> arguments(const Call& call);
-[[nodiscard]] std::expected<std::string, std::string> text_argument(const Call& call,
-                                                                    std::string_view name);
-// nullopt when the argument is absent or null.
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_text_argument(
-    const Call& call, std::string_view name);
-[[nodiscard]] std::expected<std::vector<std::string>, std::string> texts_argument(
-    const Call& call, std::string_view name);
-[[nodiscard]] std::expected<std::uint32_t, std::string> u32_argument(const Call& call,
-                                                                     std::string_view name);
-[[nodiscard]] std::expected<Json, std::string> any_argument(const Call& call,
-                                                            std::string_view name);
+// "<group>|<operation>", as errors name a call.
+[[nodiscard]] std::string command_text(const Call& call);
+// `invalid argument "<name>" for <group>|<operation>: expected <expected>`.
+[[nodiscard]] std::string invalid_argument_text(const Call& call, std::string_view name,
+                                                std::string_view expected);
 
-// Texts (and so paths) never hold a NUL byte: the text readers above refuse one with
+// The call's JSON payload, an object of named arguments (a missing payload reads as {}).
+[[nodiscard]] Result<const Json*> arguments(const Call& call);
+
+// Texts (and so paths) never hold a NUL byte: the argument readers refuse one with
 // `invalid argument "<name>" for <group>|<operation>: expected a text without NUL bytes`,
 // as no file-system or toolkit call could take the text after it.
 [[nodiscard]] std::expected<void, std::string> check_text_argument(std::string_view group,

@@ -3,65 +3,72 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-std::expected<std::string, std::string> event_name(const Call& call) {
-    auto event = text_argument(call, "event");
-    if (!event) return std::unexpected(event.error());
-    if (!is_valid_event_name(*event)) {
-        return std::unexpected("invalid event name \"" + *event +
-                               "\": use letters, digits, \"-\", \"/\", \":\" and \"_\"");
-    }
-    return event;
+Result<void> check_event_name(const std::string& event) {
+    if (is_valid_event_name(event)) return {};
+    return std::unexpected("invalid event name \"" + event +
+                           "\": use letters, digits, \"-\", \"/\", \":\" and \"_\"");
+}
+
+const OperationTable<EventHub>& event_operations() {
+    static const OperationTable<EventHub> table = {
+        {.name = "listen",
+         .args = {arg::text("event"), arg::json("target", "EventTarget"), arg::u32("handler")},
+         .arguments_note = "; `target` is `{kind: \"any\"}` (default), `{kind: \"window\", "
+                           "label}` or `{kind: \"webview\", label}`; `handler` is an id from "
+                           "`registerCallback`",
+         .result = "the listener id",
+         .result_type = "number",
+         .answer = [](EventHub& events, const Call& call, const Args& args) -> Answer {
+             const std::string& event = args.text("event");
+             TRY(check_event_name(event));
+             TRY_ASSIGN(target, parse_event_target(args.json("target")));
+             return Json(events.listen(event, std::move(target), args.u32("handler"),
+                                       call.caller.webview_label));
+         }},
+        {.name = "unlisten",
+         .args = {arg::text("event"), arg::u32("listenerId")},
+         .result = "`null` (unknown ids are ignored)",
+         .result_type = "null",
+         .answer = [](EventHub& events, const Call&, const Args& args) -> Answer {
+             const std::string& event = args.text("event");
+             TRY(check_event_name(event));
+             events.unlisten(event, args.u32("listenerId"));
+             return Json();
+         }},
+        {.name = "emit",
+         .args = {arg::text("event"), arg::json("payload")},
+         .result = "`null`; every listener of `event` gets it (a payload nested deeper than "
+                   "256 levels is an error, and nobody gets it)",
+         .result_type = "null",
+         .answer = [](EventHub& events, const Call& call, const Args& args) -> Answer {
+             const std::string& event = args.text("event");
+             TRY(check_event_name(event));
+             if (!events.emit(event, args.json("payload"))) {
+                 return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
+             }
+             return Json();
+         }},
+        {.name = "emit_to",
+         .args = {arg::text("event"), arg::json("target", "EventTarget"), arg::json("payload")},
+         .result = "`null`; listeners for `target` or for any target get it (the same bound)",
+         .result_type = "null",
+         .answer = [](EventHub& events, const Call& call, const Args& args) -> Answer {
+             const std::string& event = args.text("event");
+             TRY(check_event_name(event));
+             TRY_ASSIGN(target, parse_event_target(args.json("target")));
+             if (!events.emit_to(target, event, args.json("payload"))) {
+                 return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
+             }
+             return Json();
+         }},
+    };
+    return table;
 }
 
 }  // namespace
 
-OperationGroup event_group(EventHub& events) {
-    OperationGroup group;
-    group["listen"] = answer_now([&events](const Call& call) -> Answer {
-        auto event = event_name(call);
-        if (!event) return std::unexpected(event.error());
-        auto target = any_argument(call, "target");
-        if (!target) return std::unexpected(target.error());
-        auto parsed_target = parse_event_target(*target);
-        if (!parsed_target) return std::unexpected(parsed_target.error());
-        auto handler = u32_argument(call, "handler");
-        if (!handler) return std::unexpected(handler.error());
-        return Json(events.listen(std::move(*event), std::move(*parsed_target), *handler,
-                                  call.caller.webview_label));
-    });
-    group["unlisten"] = answer_now([&events](const Call& call) -> Answer {
-        auto event = event_name(call);
-        if (!event) return std::unexpected(event.error());
-        auto id = u32_argument(call, "listenerId");
-        if (!id) return std::unexpected(id.error());
-        events.unlisten(*event, *id);
-        return Json();
-    });
-    group["emit"] = answer_now([&events](const Call& call) -> Answer {
-        auto event = event_name(call);
-        if (!event) return std::unexpected(event.error());
-        auto payload = any_argument(call, "payload");
-        if (!payload) return std::unexpected(payload.error());
-        if (auto sent = events.emit(*event, *payload); !sent) {
-            return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
-        }
-        return Json();
-    });
-    group["emit_to"] = answer_now([&events](const Call& call) -> Answer {
-        auto event = event_name(call);
-        if (!event) return std::unexpected(event.error());
-        auto target = any_argument(call, "target");
-        if (!target) return std::unexpected(target.error());
-        auto parsed_target = parse_event_target(*target);
-        if (!parsed_target) return std::unexpected(parsed_target.error());
-        auto payload = any_argument(call, "payload");
-        if (!payload) return std::unexpected(payload.error());
-        if (auto sent = events.emit_to(*parsed_target, *event, *payload); !sent) {
-            return std::unexpected(too_deep_text(call.group, call.operation, "payload"));
-        }
-        return Json();
-    });
-    return group;
-}
+OperationGroup event_group(EventHub& events) { return make_group(event_operations(), events); }
+
+std::vector<OperationDoc> event_operation_docs() { return docs_of(event_operations()); }
 
 }  // namespace tallowick::shell::bridge

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "event_hub.h"
-#include "operation.h"
+#include "operation_table.h"
 #include "page_menu.h"
 #include "platform_host.h"
 #include "resource_table.h"
@@ -42,14 +42,14 @@ struct PathContext {
 // close.
 [[nodiscard]] OperationGroup resources_group(ResourceTable& resources);
 
-// internal_toggle_maximize, and the questions add_window_queries adds.
+// internal_toggle_maximize, and the questions of window_query_rows.
 [[nodiscard]] OperationGroup window_group(Host& host);
 
 // available_monitors, current_monitor, primary_monitor, monitor_from_point,
 // cursor_position, get_all_windows, inner/outer_position, inner/outer_size, scale_factor,
 // theme, title and the is_* questions. A window is named by the optional argument
 // "label"; without it the caller's own window is meant.
-void add_window_queries(OperationGroup& group, Host& host);
+[[nodiscard]] OperationTable<Host> window_query_rows();
 
 // get_all_webviews, webview_position, webview_size, internal_toggle_devtools.
 [[nodiscard]] OperationGroup webview_group(Host& host);
@@ -92,7 +92,18 @@ inline constexpr std::string_view kTrayMenuItemActivated = "tray-menu-item-activ
 // The monitor whose area holds the point (edges: left and top inside, right and bottom
 // outside).
 [[nodiscard]] std::optional<std::size_t> monitor_at(const Monitors& monitors, double x, double y);
-// The window a call names: its "label" argument, else the caller's window.
-[[nodiscard]] std::expected<std::string, std::string> window_label_argument(const Call& call);
+// The window a call names: its optional argument "label", else the caller's window.
+[[nodiscard]] std::string window_label(const Call& call, const Args& args);
+
+// What each group's operations take and answer, for the page API's reference.
+[[nodiscard]] std::vector<OperationDoc> app_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> event_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> path_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> resources_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> window_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> webview_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> image_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> menu_operation_docs();
+[[nodiscard]] std::vector<OperationDoc> tray_operation_docs();
 
 }  // namespace tallowick::shell::bridge

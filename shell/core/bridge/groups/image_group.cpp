@@ -18,28 +18,6 @@ namespace {
 constexpr std::string_view kWidthHeader = "Image-Width";
 constexpr std::string_view kHeightHeader = "Image-Height";
 
-std::string invalid(const Call& call, std::string_view name, std::string_view expected) {
-    return "invalid argument \"" + std::string(name) + "\" for " + std::string(call.group) + "|" +
-           std::string(call.operation) + ": expected " + std::string(expected);
-}
-
-// A JSON array of byte values (0-255).
-std::expected<Bytes, std::string> bytes_argument(const Call& call, std::string_view name) {
-    auto value = any_argument(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (!value->is_array()) return std::unexpected(invalid(call, name, "an array of bytes"));
-    Bytes bytes;
-    bytes.reserve(value->size());
-    for (const Json& item : *value) {
-        if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
-            item.get<std::int64_t>() > 255) {
-            return std::unexpected(invalid(call, name, "an array of bytes (0-255)"));
-        }
-        bytes.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
-    }
-    return bytes;
-}
-
 std::expected<std::uint64_t, std::string> header_number(const Call& call, std::string_view name) {
     const std::string* text = find_header(call.message.extra_headers, name);
     const std::string expected = "the header " + std::string(name) +
@@ -66,13 +44,10 @@ std::expected<void, std::string> fits(const ResourceTable& resources, std::uint6
     return check_image_budget(resources.bytes(ResourceKind::image), width, height);
 }
 
-std::expected<std::shared_ptr<Image>, std::string> image_argument(const Call& call,
+std::expected<std::shared_ptr<Image>, std::string> image_argument(const Args& args,
                                                                   ResourceTable& resources) {
-    auto id = u32_argument(call, "rid");
-    if (!id) return std::unexpected(id.error());
-    auto found = resources.get(*id, ResourceKind::image);
-    if (!found) return std::unexpected(found.error());
-    return std::static_pointer_cast<Image>(*found);
+    TRY_ASSIGN(found, resources.get(args.u32("rid"), ResourceKind::image));
+    return std::static_pointer_cast<Image>(found);
 }
 
 std::expected<Image, std::string> decode(Host& host, const ResourceTable& resources,
@@ -127,63 +102,96 @@ std::expected<Bytes, std::string> read_image_file(const std::string& path) {
     return bytes;
 }
 
+struct ImageState {
+    Host& host;
+    ResourceTable& resources;
+};
+
+// {rgba: [bytes], width, height}, or the pixels as the raw payload with the size in the
+// request headers Image-Width and Image-Height.
+Answer new_image(ImageState& state, const Call& call, const Args& args) {
+    if (const Bytes* raw = std::get_if<Bytes>(&call.message.payload)) {
+        TRY_ASSIGN(width, header_number(call, kWidthHeader));
+        TRY_ASSIGN(height, header_number(call, kHeightHeader));
+        TRY(fits(state.resources, width, height));
+        return keep(call, state.resources, make_image(width, height, *raw));
+    }
+    const std::uint32_t width = args.u32("width");
+    const std::uint32_t height = args.u32("height");
+    TRY(fits(state.resources, width, height));
+    TRY_ASSIGN(pixels, args.with_deferred(call));
+    return keep(call, state.resources, make_image(width, height, pixels.bytes("rgba")));
+}
+
+const OperationTable<ImageState>& image_operations() {
+    static const OperationTable<ImageState> table = {
+        // The size is checked before the pixels are read, so that a picture too large is
+        // refused as such.
+        {.name = "new",
+         .args = {arg::bytes("rgba").read_later(), arg::u32("width"), arg::u32("height")},
+         .arguments_note = ", or the pixels as the raw payload with the request headers "
+                           "`Image-Width` and `Image-Height` (`ShellBridge.call(cmd, pixels, "
+                           "{headers: {\"Image-Width\": \"512\", \"Image-Height\": \"512\"}})`)",
+         .result = "an image id. The pixels are RGBA, 8 bits a channel, not premultiplied, rows "
+                   "top to bottom: exactly 4 x width x height bytes",
+         .result_type = "number",
+         .answer = &new_image,
+         .raw = RawPayload::accepted},
+        {.name = "from_bytes",
+         .args = {arg::bytes("bytes")},
+         .arguments_note = ", or the encoded picture as the raw payload",
+         .result = "an image id. PNG, JPEG, GIF (first frame), BMP or ICO (the largest icon; an "
+                   "icon file holding a palette icon of fewer than 8 bits a pixel is refused: "
+                   "`the ICO image's <w>x<h> icon has <n> bits a pixel, which the shell does not "
+                   "read: ...`)",
+         .result_type = "number",
+         .answer = [](ImageState& state, const Call& call, const Args& args) -> Answer {
+             if (const Bytes* raw = std::get_if<Bytes>(&call.message.payload)) {
+                 return keep(call, state.resources, decode(state.host, state.resources, *raw));
+             }
+             return keep(call, state.resources,
+                         decode(state.host, state.resources, args.bytes("bytes")));
+         },
+         .raw = RawPayload::accepted},
+        {.name = "from_path",
+         .args = {arg::text("path")},
+         .arguments_note = ": an absolute path to a regular file",
+         .result = "an image id; formats as for `from_bytes`",
+         .result_type = "number",
+         .answer = [](ImageState& state, const Call& call, const Args& args) -> Answer {
+             const std::string& path = args.text("path");
+             TRY_ASSIGN(bytes, read_image_file(path));
+             auto image = decode(state.host, state.resources, bytes);
+             if (!image) return std::unexpected("the image \"" + path + "\": " + image.error());
+             return keep(call, state.resources, std::move(image));
+         }},
+        {.name = "rgba",
+         .args = {arg::u32("rid")},
+         .result = "the pixels as raw bytes (an `ArrayBuffer`), RGBA as for `new`",
+         .result_type = "ArrayBuffer",
+         .answer = [](ImageState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(image, image_argument(args, state.resources));
+             return image->rgba;
+         }},
+        {.name = "size",
+         .args = {arg::u32("rid")},
+         .result = "`{width, height}`",
+         .result_type = "Size",
+         .answer = [](ImageState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(image, image_argument(args, state.resources));
+             return size_json({image->width, image->height});
+         }},
+    };
+    return table;
+}
+
 }  // namespace
 
 OperationGroup image_group(Host& host, ResourceTable& resources) {
-    OperationGroup group;
-    // {rgba: [bytes], width, height}, or the pixels as the raw payload with the size in
-    // the request headers Image-Width and Image-Height.
-    group["new"] = answer_now([&resources](const Call& call) -> Answer {
-        if (const Bytes* raw = std::get_if<Bytes>(&call.message.payload)) {
-            auto width = header_number(call, kWidthHeader);
-            if (!width) return std::unexpected(width.error());
-            auto height = header_number(call, kHeightHeader);
-            if (!height) return std::unexpected(height.error());
-            if (auto allowed = fits(resources, *width, *height); !allowed) {
-                return std::unexpected(allowed.error());
-            }
-            return keep(call, resources, make_image(*width, *height, *raw));
-        }
-        auto width = u32_argument(call, "width");
-        if (!width) return std::unexpected(width.error());
-        auto height = u32_argument(call, "height");
-        if (!height) return std::unexpected(height.error());
-        if (auto allowed = fits(resources, *width, *height); !allowed) {
-            return std::unexpected(allowed.error());
-        }
-        auto rgba = bytes_argument(call, "rgba");
-        if (!rgba) return std::unexpected(rgba.error());
-        return keep(call, resources, make_image(*width, *height, std::move(*rgba)));
-    });
-    // The encoded picture as the raw payload, or {bytes: [bytes]}.
-    group["from_bytes"] = answer_now([&host, &resources](const Call& call) -> Answer {
-        if (const Bytes* raw = std::get_if<Bytes>(&call.message.payload)) {
-            return keep(call, resources, decode(host, resources, *raw));
-        }
-        auto bytes = bytes_argument(call, "bytes");
-        if (!bytes) return std::unexpected(bytes.error());
-        return keep(call, resources, decode(host, resources, *bytes));
-    });
-    group["from_path"] = answer_now([&host, &resources](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        auto bytes = read_image_file(*path);
-        if (!bytes) return std::unexpected(bytes.error());
-        auto image = decode(host, resources, *bytes);
-        if (!image) return std::unexpected("the image \"" + *path + "\": " + image.error());
-        return keep(call, resources, std::move(image));
-    });
-    group["rgba"] = answer_now([&resources](const Call& call) -> Answer {
-        auto image = image_argument(call, resources);
-        if (!image) return std::unexpected(image.error());
-        return (*image)->rgba;
-    });
-    group["size"] = answer_now([&resources](const Call& call) -> Answer {
-        auto image = image_argument(call, resources);
-        if (!image) return std::unexpected(image.error());
-        return size_json({(*image)->width, (*image)->height});
-    });
-    return group;
+    auto state = std::make_shared<ImageState>(ImageState{host, resources});
+    return make_group(image_operations(), *state, state);
 }
+
+std::vector<OperationDoc> image_operation_docs() { return docs_of(image_operations()); }
 
 }  // namespace tallowick::shell::bridge

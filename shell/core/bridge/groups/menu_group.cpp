@@ -13,41 +13,6 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-std::string where(const Call& call) {
-    return std::string(call.group) + "|" + std::string(call.operation);
-}
-
-std::string invalid(const Call& call, std::string_view name, std::string_view expected) {
-    return "invalid argument \"" + std::string(name) + "\" for " + where(call) + ": expected " +
-           std::string(expected);
-}
-
-std::expected<std::optional<Json>, std::string> optional_argument(const Call& call,
-                                                                  std::string_view name) {
-    auto value = any_argument(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (value->is_null()) return std::optional<Json>();
-    return std::optional<Json>(std::move(*value));
-}
-
-std::expected<bool, std::string> bool_argument(const Call& call, std::string_view name,
-                                               std::optional<bool> fallback = std::nullopt) {
-    auto value = optional_argument(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (!*value && fallback) return *fallback;
-    if (!*value || !(*value)->is_boolean())
-        return std::unexpected(invalid(call, name, "true or false"));
-    return (*value)->get<bool>();
-}
-
-std::expected<std::uint32_t, std::string> id_of(const Call& call, std::string_view name,
-                                                const Json& value) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFFFFFFu) {
-        return std::unexpected(invalid(call, name, "a resource id (an unsigned 32-bit integer)"));
-    }
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-}
-
 // What the group keeps besides the objects: the menu shown as the menu bar, and the
 // resource id under which each object was last handed to a page.
 class MenuState {
@@ -71,55 +36,47 @@ public:
                                 application_menu.get());
     }
 
-    // The menu, submenu or item whose resource id is `value`, the argument `name`.
-    std::expected<PageMenuNodePtr, std::string> object(const Call& call, std::string_view name,
-                                                       const Json& value) {
-        auto id = id_of(call, name, value);
-        if (!id) return std::unexpected(id.error());
-        const std::optional<ResourceKind> kind = resources_.kind_of(*id);
+    // The menu, submenu or item whose resource id is `id`.
+    Result<PageMenuNodePtr> object(std::uint32_t id) {
+        const std::optional<ResourceKind> kind = resources_.kind_of(id);
         if (!kind)
             return std::unexpected("there is no resource with the identifier " +
-                                   std::to_string(*id));
+                                   std::to_string(id));
         if (*kind != ResourceKind::menu && *kind != ResourceKind::menu_item) {
-            return std::unexpected("the resource " + std::to_string(*id) + " is " +
+            return std::unexpected("the resource " + std::to_string(id) + " is " +
                                    a_resource_kind(*kind) + ", not a menu or menu item");
         }
-        auto found = resources_.get(*id, *kind);
-        if (!found) return std::unexpected(found.error());
-        return std::static_pointer_cast<PageMenuNode>(*found);
+        TRY_ASSIGN(found, resources_.get(id, *kind));
+        return std::static_pointer_cast<PageMenuNode>(found);
     }
-    std::expected<PageMenuNodePtr, std::string> object(const Call& call, std::string_view name) {
-        auto value = any_argument(call, name);
-        if (!value) return std::unexpected(value.error());
-        return object(call, name, *value);
+    // The object the argument `name` names.
+    Result<PageMenuNodePtr> object(const Args& args, std::string_view name) {
+        return object(args.u32(name));
     }
-    // An object that holds items: a menu or a submenu.
-    std::expected<PageMenuNodePtr, std::string> container(const Call& call, std::string_view name) {
-        auto node = object(call, name);
-        if (node && !(*node)->has_items()) {
+    // The argument "rid" when it holds items: a menu or a submenu.
+    Result<PageMenuNodePtr> container(const Call& call, const Args& args) {
+        TRY_ASSIGN(node, object(args, "rid"));
+        if (!node->has_items()) {
             return std::unexpected(
-                invalid(call, name, "a menu or submenu, not " + std::string(an(**node))));
+                invalid_argument_text(call, "rid", "a menu or submenu, not " + an(*node)));
         }
         return node;
     }
     // The argument `name`: one object id or an array of them.
-    std::expected<std::vector<PageMenuNodePtr>, std::string> objects(const Call& call,
-                                                                     std::string_view name) {
-        auto value = any_argument(call, name);
-        if (!value) return std::unexpected(value.error());
+    Result<std::vector<PageMenuNodePtr>> objects(const Args& args, std::string_view name) {
         std::vector<PageMenuNodePtr> nodes;
-        if (!value->is_array()) {
-            auto node = object(call, name, *value);
-            if (!node) return std::unexpected(node.error());
-            nodes.push_back(std::move(*node));
-            return nodes;
-        }
-        for (const Json& item : *value) {
-            auto node = object(call, name, item);
-            if (!node) return std::unexpected(node.error());
-            nodes.push_back(std::move(*node));
+        for (const std::uint32_t id : args.ids(name)) {
+            TRY_ASSIGN(node, object(id));
+            nodes.push_back(std::move(node));
         }
         return nodes;
+    }
+    // The image the argument `name` names, or none for null.
+    Result<std::shared_ptr<const Image>> image(const Args& args, std::string_view name) {
+        const std::optional<std::uint32_t> rid = args.optional_u32(name);
+        if (!rid) return nullptr;
+        TRY_ASSIGN(found, resources_.get(*rid, ResourceKind::image));
+        return std::static_pointer_cast<const Image>(found);
     }
 
     // {rid, id, kind}. An object whose id the page has closed gets a new one.
@@ -177,114 +134,320 @@ private:
     MenuBar shown_bar_;
 };
 
-using StatePtr = std::shared_ptr<MenuState>;
+constexpr std::string_view kPredefinedCommands =
+    "\"about\" | \"services\" | \"hide\" | \"hide-others\" | \"quit\" | \"close-window\" | "
+    "\"undo\" | \"redo\" | \"cut\" | \"copy\" | \"paste\" | \"select-all\" | \"fullscreen\" | "
+    "\"minimize\" | \"zoom\"";
 
 // The arguments of `new`.
-std::expected<PageMenuOptions, std::string> new_options(const Call& call, MenuState& state,
-                                                        ResourceTable& resources) {
+Result<PageMenuOptions> new_options(const Call& call, MenuState& state, const Args& args) {
     PageMenuOptions options;
-    auto kind_name = text_argument(call, "kind");
-    if (!kind_name) return std::unexpected(kind_name.error());
-    const auto kind = parse_page_menu_kind(*kind_name);
-    if (!kind) {
-        return std::unexpected(invalid(call, "kind",
-                                       "\"menu\", \"submenu\", \"item\", \"check\", \"icon\", "
-                                       "\"separator\" or \"predefined\""));
+    options.kind = parse_page_menu_kind(args.text("kind")).value();
+    options.id = args.optional_text("id");
+    options.text = args.optional_text("text").value_or("");
+    options.enabled = args.boolean("enabled");
+    options.checked = args.boolean("checked");
+    if (const auto accelerator = args.optional_text("accelerator")) {
+        TRY_ASSIGN(key, parse_accelerator(*accelerator));
+        options.accelerator = key;
     }
-    options.kind = *kind;
-    auto id = optional_text_argument(call, "id");
-    if (!id) return std::unexpected(id.error());
-    options.id = std::move(*id);
-    auto text = optional_text_argument(call, "text");
-    if (!text) return std::unexpected(text.error());
-    options.text = text->value_or("");
-    auto enabled = bool_argument(call, "enabled", true);
-    if (!enabled) return std::unexpected(enabled.error());
-    options.enabled = *enabled;
-    auto checked = bool_argument(call, "checked", false);
-    if (!checked) return std::unexpected(checked.error());
-    options.checked = *checked;
-    auto accelerator = optional_text_argument(call, "accelerator");
-    if (!accelerator) return std::unexpected(accelerator.error());
-    if (*accelerator) {
-        auto key = parse_accelerator(**accelerator);
-        if (!key) return std::unexpected(key.error());
-        options.accelerator = *key;
-    }
-    auto icon = optional_argument(call, "icon");
-    if (!icon) return std::unexpected(icon.error());
-    if (*icon) {
-        auto rid = id_of(call, "icon", **icon);
-        if (!rid) return std::unexpected(rid.error());
-        auto image = resources.get(*rid, ResourceKind::image);
-        if (!image) return std::unexpected(image.error());
-        options.icon = std::static_pointer_cast<const Image>(*image);
-    }
-    auto command = optional_text_argument(call, "command");
-    if (!command) return std::unexpected(command.error());
+    TRY_ASSIGN(icon, state.image(args, "icon"));
+    options.icon = std::move(icon);
     if (options.kind == PageMenuKind::predefined) {
-        if (!*command)
-            return std::unexpected(invalid(call, "command", "a predefined command's name"));
-        options.predefined = parse_predefined_command(**command);
+        const auto command = args.optional_text("command");
+        if (!command) {
+            return std::unexpected(
+                invalid_argument_text(call, "command", "a predefined command's name"));
+        }
+        options.predefined = parse_predefined_command(*command);
         if (!options.predefined) {
-            return std::unexpected(invalid(
+            return std::unexpected(invalid_argument_text(
                 call, "command",
                 "\"about\", \"services\", \"hide\", \"hide-others\", \"quit\", \"close-window\", "
                 "\"undo\", \"redo\", \"cut\", \"copy\", \"paste\", \"select-all\", "
                 "\"fullscreen\", \"minimize\" or \"zoom\""));
         }
     }
-    auto items = optional_argument(call, "items");
-    if (!items) return std::unexpected(items.error());
-    if (*items) {
-        auto nodes = state.objects(call, "items");
-        if (!nodes) return std::unexpected(nodes.error());
-        options.items = std::move(*nodes);
-    }
+    TRY_ASSIGN(items, state.objects(args, "items"));
+    options.items = std::move(items);
     return options;
 }
 
-// One object, and a question or change about it.
-template <class Body>
-Operation on_object(const StatePtr& state, Body body) {
-    return answer_now([state, body](const Call& call) -> Answer {
-        auto node = state->object(call, "rid");
-        if (!node) return std::unexpected(node.error());
-        return body(call, *state, **node);
-    });
-}
-
-Answer done(std::expected<void, std::string> result) {
-    if (!result) return std::unexpected(result.error());
+Answer done(Result<void> result) {
+    TRY(result);
     return Json();
 }
 
 // A submenu the platform would register as a special menu.
-Answer accept_submenu_for_nothing(const Call& call, MenuState& state) {
-    auto node = state.object(call, "rid");
-    if (!node) return std::unexpected(node.error());
-    if ((*node)->kind() != PageMenuKind::submenu) {
-        return std::unexpected(invalid(call, "rid", "a submenu, not " + MenuState::an(**node)));
+Answer accept_submenu_for_nothing(MenuState& state, const Call& call, const Args& args) {
+    TRY_ASSIGN(node, state.object(args, "rid"));
+    if (node->kind() != PageMenuKind::submenu) {
+        return std::unexpected(
+            invalid_argument_text(call, "rid", "a submenu, not " + MenuState::an(*node)));
     }
     return Json();
 }
 
-std::expected<PageMenuNodePtr, std::string> menu_argument(const Call& call, MenuState& state) {
-    auto node = state.object(call, "rid");
-    if (node && (*node)->kind() != PageMenuKind::menu) {
-        return std::unexpected(invalid(call, "rid", "a menu, not " + MenuState::an(**node)));
+Result<PageMenuNodePtr> menu_argument(MenuState& state, const Call& call, const Args& args) {
+    TRY_ASSIGN(node, state.object(args, "rid"));
+    if (node->kind() != PageMenuKind::menu) {
+        return std::unexpected(
+            invalid_argument_text(call, "rid", "a menu, not " + MenuState::an(*node)));
     }
     return node;
 }
 
 // The window a call names (its "label" argument, else the caller's), which must exist.
-std::expected<std::string, std::string> existing_window(const Call& call, Host& host) {
-    auto label = window_label_argument(call);
-    if (!label) return std::unexpected(label.error());
+Result<std::string> existing_window(Host& host, const Call& call, const Args& args) {
+    std::string label = window_label(call, args);
     for (const std::string& known : host.window_labels()) {
-        if (known == *label) return label;
+        if (known == label) return label;
     }
-    return std::unexpected("there is no window \"" + *label + "\"");
+    return std::unexpected("there is no window \"" + label + "\"");
+}
+
+// Adds the argument "items" to the menu "rid": at the front, at the end, or at the
+// argument "position".
+enum class Place : std::uint8_t { front, end, position };
+template <Place place>
+Answer add_items(MenuState& state, const Call& call, const Args& args) {
+    TRY_ASSIGN(menu, state.container(call, args));
+    TRY_ASSIGN(items, state.objects(args, "items"));
+    const std::size_t position = place == Place::front      ? 0
+                                 : place == Place::position ? args.u32("position")
+                                                            : menu->items().size();
+    return done(state.menus().insert(menu, items, position));
+}
+
+const ArgSpec kRid = arg::resource("rid");
+
+const OperationTable<MenuState>& menu_operations() {
+    using Row = OperationRow<MenuState>;
+    static const OperationTable<MenuState> table = {
+        {.name = "new",
+         .args = {arg::choice("kind", {"menu", "submenu", "item", "check", "icon", "separator",
+                                       "predefined"}),
+                  arg::optional_text("id"), arg::optional_text("text"),
+                  arg::boolean("enabled", true), arg::boolean("checked", false),
+                  arg::optional_text("accelerator"), arg::optional_resource("icon"),
+                  arg::optional_text("command").typed(kPredefinedCommands),
+                  arg::optional_resources("items")},
+         .arguments_note = " (see [Menus](#menus))",
+         .result = "the new object's descriptor `{rid, id, kind}`",
+         .result_type = "MenuDescriptor",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(options, new_options(call, state, args));
+             TRY_ASSIGN(node, state.menus().make(std::move(options)));
+             return state.describe(node);
+         }},
+        {.name = "create_default",
+         .result = "the descriptor of a new menu holding the standard menu bar (its submenus "
+                   "and commands as objects of their own)",
+         .result_type = "MenuDescriptor",
+         .answer = [](MenuState& state, const Call&, const Args&) -> Answer {
+             return state.describe(state.menus().make_default_menu());
+         }},
+        {.name = "append",
+         .args = {kRid, arg::resources("items")},
+         .arguments_note = ": `rid` a menu or submenu, `items` one id or an array of ids",
+         .result = "`null`; the items go at the end, in the order given",
+         .result_type = "null",
+         .answer = &add_items<Place::end>},
+        {.name = "prepend",
+         .args = {kRid, arg::resources("items")},
+         .arguments_note = ": as `append`",
+         .result = "`null`; the items go at the start, in the order given",
+         .result_type = "null",
+         .answer = &add_items<Place::front>},
+        {.name = "insert",
+         .args = {kRid, arg::resources("items"), arg::u32("position")},
+         .result = "`null`; the items go before the item at `position` (0 = first; the number "
+                   "of items = the end)",
+         .result_type = "null",
+         .answer = &add_items<Place::position>},
+        {.name = "remove",
+         .args = {kRid, arg::resource("item")},
+         .result = "`null`; the item's first appearance in that menu is taken out (error if it "
+                   "is not there)",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, state.container(call, args));
+             TRY_ASSIGN(item, state.object(args, "item"));
+             return done(state.menus().remove(menu, *item));
+         }},
+        {.name = "remove_at",
+         .args = {kRid, arg::u32("position")},
+         .result = "the descriptor of the item taken out",
+         .result_type = "MenuDescriptor",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, state.container(call, args));
+             TRY_ASSIGN(removed, state.menus().remove_at(menu, args.u32("position")));
+             return state.describe(removed);
+         }},
+        {.name = "items",
+         .args = {kRid},
+         .result = "the menu's items, in order, as descriptors",
+         .result_type = "MenuDescriptor[]",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, state.container(call, args));
+             Json items = Json::array();
+             for (const PageMenuNodePtr& item : menu->items()) {
+                 items.push_back(state.describe(item));
+             }
+             return items;
+         }},
+        {.name = "get",
+         .args = {kRid, arg::text("id")},
+         .result = "the descriptor of the first item with that `id` in the menu or its "
+                   "submenus (depth first), or `null`",
+         .result_type = "MenuDescriptor | null",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, state.container(call, args));
+             PageMenuNodePtr found = state.menus().find(*menu, args.text("id"));
+             return found ? state.describe(found) : Json();
+         }},
+        {.name = "text",
+         .args = {kRid},
+         .result = "the text. Menus and separators have none",
+         .result_type = "string",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             if (!node.has_text()) return std::unexpected(MenuState::an(node) + " has no text");
+             return node.text();
+         }},
+        {.name = "set_text",
+         .args = {kRid, arg::text("text")},
+         .result = "`null`",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             return done(state.menus().set_text(node, args.text("text")));
+         }},
+        {.name = "is_enabled",
+         .args = {kRid},
+         .result = "`true` or `false`. A disabled item shows greyed out and cannot be chosen",
+         .result_type = "boolean",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             if (!node.has_enabled()) {
+                 return std::unexpected(MenuState::an(node) + " is neither enabled nor disabled");
+             }
+             return node.enabled();
+         }},
+        {.name = "set_enabled",
+         .args = {kRid, arg::boolean("enabled")},
+         .result = "`null`",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             return done(state.menus().set_enabled(node, args.boolean("enabled")));
+         }},
+        {.name = "is_checked",
+         .args = {kRid},
+         .result = "`true` or `false`; check items only",
+         .result_type = "boolean",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             if (!node.has_checked()) {
+                 return std::unexpected(MenuState::an(node) + " has no check mark");
+             }
+             return node.checked();
+         }},
+        {.name = "set_checked",
+         .args = {kRid, arg::boolean("checked")},
+         .result = "`null`; check items only",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             return done(state.menus().set_checked(node, args.boolean("checked")));
+         }},
+        {.name = "set_accelerator",
+         .args = {kRid, arg::optional_text("accelerator")},
+         .arguments_note = ": a text (see [Menus](#menus)) or `null` to remove it",
+         .result = "`null`; plain, check and icon items only",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             std::optional<KeyEquivalent> key;
+             if (const auto text = args.optional_text("accelerator")) {
+                 TRY_ASSIGN(parsed, parse_accelerator(*text));
+                 key = parsed;
+             }
+             return done(state.menus().set_accelerator(node, key));
+         }},
+        {.name = "set_icon",
+         .args = {kRid, arg::optional_resource("icon")},
+         .arguments_note = ": an image id (`plugin:image|…`) or `null` to remove it",
+         .result = "`null`; icon items only. The item keeps the picture even if the image id is "
+                   "closed",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(object, state.object(args, "rid"));
+             PageMenuNode& node = *object;
+             TRY_ASSIGN(image, state.image(args, "icon"));
+             return done(state.menus().set_icon(node, std::move(image)));
+         }},
+        // On Linux the application's menu bar is the one its window shows, so both put the
+        // menu there.
+        {.name = "set_as_app_menu",
+         .args = {kRid},
+         .arguments_note = ": a menu",
+         .result = "`null`; the menu becomes the menu bar below the window's title bar, and "
+                   "shows every later change to it or its items",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, menu_argument(state, call, args));
+             return done(state.show_as_menu_bar(menu));
+         }},
+        {.name = "set_as_window_menu",
+         .args = {kRid, arg::optional_text("label")},
+         .arguments_note = ": a menu, and a window (default the caller's)",
+         .result = "`null`; on Linux the same as `set_as_app_menu`: the application's menu bar "
+                   "is the one its window shows",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, menu_argument(state, call, args));
+             TRY(existing_window(state.host(), call, args));
+             return done(state.show_as_menu_bar(menu));
+         }},
+        {.name = "popup",
+         .args = {kRid, arg::optional_text("label"), arg::optional_point("at")},
+         .arguments_note = ": a menu or submenu; `at` `{x, y}` in physical pixels from the "
+                           "window's top-left corner (the frame's, as `outer_position`), else at "
+                           "the pointer",
+         .result = "`null` once the menu is open; choosing an item raises "
+                   "`menu-item-activated`. Opening another pop-up closes the one before",
+         .result_type = "null",
+         .answer = [](MenuState& state, const Call& call, const Args& args) -> Answer {
+             TRY_ASSIGN(menu, state.container(call, args));
+             TRY_ASSIGN(window, existing_window(state.host(), call, args));
+             if (menu->items().empty()) {
+                 return std::unexpected(command_text(call) + ": the menu has no items to show");
+             }
+             return done(state.popup(window, *menu, args.point("at")));
+         }},
+        // macOS's special Window and Help menus have no counterpart on Linux: a submenu is
+        // accepted and nothing changes.
+        {.name = "set_as_windows_menu_for_nsapp",
+         .args = {kRid},
+         .arguments_note = ": a submenu",
+         .result = "`null`; nothing happens: Linux has no special Window or Help menu",
+         .result_type = "null",
+         .answer = &accept_submenu_for_nothing},
+        Row{.name = "set_as_help_menu_for_nsapp",
+            .args = {kRid},
+            .result_type = "null",
+            .answer = &accept_submenu_for_nothing,
+            .listing = Listing::with_previous},
+    };
+    return table;
 }
 
 }  // namespace
@@ -292,178 +455,9 @@ std::expected<std::string, std::string> existing_window(const Call& call, Host& 
 OperationGroup menu_group(Host& host, ResourceTable& resources, PageMenus& menus,
                           MenuRegistry& registry) {
     auto state = std::make_shared<MenuState>(host, resources, menus, registry);
-    OperationGroup group;
-
-    group["new"] = answer_now([state, &resources](const Call& call) -> Answer {
-        auto options = new_options(call, *state, resources);
-        if (!options) return std::unexpected(options.error());
-        auto node = state->menus().make(std::move(*options));
-        if (!node) return std::unexpected(node.error());
-        return state->describe(*node);
-    });
-    group["create_default"] = answer_now([state](const Call&) -> Answer {
-        return state->describe(state->menus().make_default_menu());
-    });
-
-    const auto adder = [state](bool at_front, bool at_position) {
-        return answer_now([state, at_front, at_position](const Call& call) -> Answer {
-            auto menu = state->container(call, "rid");
-            if (!menu) return std::unexpected(menu.error());
-            auto items = state->objects(call, "items");
-            if (!items) return std::unexpected(items.error());
-            std::size_t position = at_front ? 0 : (*menu)->items().size();
-            if (at_position) {
-                auto given = u32_argument(call, "position");
-                if (!given) return std::unexpected(given.error());
-                position = *given;
-            }
-            return done(state->menus().insert(*menu, *items, position));
-        });
-    };
-    group["append"] = adder(false, false);
-    group["prepend"] = adder(true, false);
-    group["insert"] = adder(false, true);
-    group["remove"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = state->container(call, "rid");
-        if (!menu) return std::unexpected(menu.error());
-        auto item = state->object(call, "item");
-        if (!item) return std::unexpected(item.error());
-        return done(state->menus().remove(*menu, **item));
-    });
-    group["remove_at"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = state->container(call, "rid");
-        if (!menu) return std::unexpected(menu.error());
-        auto position = u32_argument(call, "position");
-        if (!position) return std::unexpected(position.error());
-        auto removed = state->menus().remove_at(*menu, *position);
-        if (!removed) return std::unexpected(removed.error());
-        return state->describe(*removed);
-    });
-    group["items"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = state->container(call, "rid");
-        if (!menu) return std::unexpected(menu.error());
-        Json items = Json::array();
-        for (const PageMenuNodePtr& item : (*menu)->items()) items.push_back(state->describe(item));
-        return items;
-    });
-    group["get"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = state->container(call, "rid");
-        if (!menu) return std::unexpected(menu.error());
-        auto id = text_argument(call, "id");
-        if (!id) return std::unexpected(id.error());
-        PageMenuNodePtr found = state->menus().find(**menu, *id);
-        return found ? state->describe(found) : Json();
-    });
-
-    group["text"] = on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
-        if (!node.has_text()) return std::unexpected(MenuState::an(node) + " has no text");
-        return node.text();
-    });
-    group["set_text"] =
-        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-            auto text = text_argument(call, "text");
-            if (!text) return std::unexpected(text.error());
-            return done(s.menus().set_text(node, std::move(*text)));
-        });
-    group["is_enabled"] =
-        on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
-            if (!node.has_enabled()) {
-                return std::unexpected(MenuState::an(node) + " is neither enabled nor disabled");
-            }
-            return node.enabled();
-        });
-    group["set_enabled"] =
-        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-            auto enabled = bool_argument(call, "enabled");
-            if (!enabled) return std::unexpected(enabled.error());
-            return done(s.menus().set_enabled(node, *enabled));
-        });
-    group["is_checked"] =
-        on_object(state, [](const Call&, MenuState&, PageMenuNode& node) -> Answer {
-            if (!node.has_checked())
-                return std::unexpected(MenuState::an(node) + " has no check mark");
-            return node.checked();
-        });
-    group["set_checked"] =
-        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-            auto checked = bool_argument(call, "checked");
-            if (!checked) return std::unexpected(checked.error());
-            return done(s.menus().set_checked(node, *checked));
-        });
-    group["set_accelerator"] =
-        on_object(state, [](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-            auto text = optional_text_argument(call, "accelerator");
-            if (!text) return std::unexpected(text.error());
-            std::optional<KeyEquivalent> key;
-            if (*text) {
-                auto parsed = parse_accelerator(**text);
-                if (!parsed) return std::unexpected(parsed.error());
-                key = *parsed;
-            }
-            return done(s.menus().set_accelerator(node, key));
-        });
-    group["set_icon"] = on_object(
-        state, [&resources](const Call& call, MenuState& s, PageMenuNode& node) -> Answer {
-            auto value = optional_argument(call, "icon");
-            if (!value) return std::unexpected(value.error());
-            std::shared_ptr<const Image> image;
-            if (*value) {
-                auto rid = id_of(call, "icon", **value);
-                if (!rid) return std::unexpected(rid.error());
-                auto found = resources.get(*rid, ResourceKind::image);
-                if (!found) return std::unexpected(found.error());
-                image = std::static_pointer_cast<const Image>(*found);
-            }
-            return done(s.menus().set_icon(node, std::move(image)));
-        });
-
-    // On Linux the application's menu bar is the one its window shows, so both put the
-    // menu there.
-    group["set_as_app_menu"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = menu_argument(call, *state);
-        if (!menu) return std::unexpected(menu.error());
-        return done(state->show_as_menu_bar(*menu));
-    });
-    group["set_as_window_menu"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = menu_argument(call, *state);
-        if (!menu) return std::unexpected(menu.error());
-        auto window = existing_window(call, state->host());
-        if (!window) return std::unexpected(window.error());
-        return done(state->show_as_menu_bar(*menu));
-    });
-    group["popup"] = answer_now([state](const Call& call) -> Answer {
-        auto menu = state->container(call, "rid");
-        if (!menu) return std::unexpected(menu.error());
-        auto window = existing_window(call, state->host());
-        if (!window) return std::unexpected(window.error());
-        auto at = optional_argument(call, "at");
-        if (!at) return std::unexpected(at.error());
-        std::optional<Point> position;
-        if (*at) {
-            const Json& point = **at;
-            const auto x = point.is_object() ? point.find("x") : point.end();
-            const auto y = point.is_object() ? point.find("y") : point.end();
-            if (!point.is_object() || x == point.end() || y == point.end() || !x->is_number() ||
-                !y->is_number() || x->get<double>() < -1e9 || x->get<double>() > 1e9 ||
-                y->get<double>() < -1e9 || y->get<double>() > 1e9) {
-                return std::unexpected(
-                    invalid(call, "at", "{x, y} with numbers (physical pixels)"));
-            }
-            position = Point{static_cast<std::int64_t>(x->get<double>()),
-                             static_cast<std::int64_t>(y->get<double>())};
-        }
-        if ((*menu)->items().empty()) {
-            return std::unexpected(where(call) + ": the menu has no items to show");
-        }
-        return done(state->popup(*window, **menu, position));
-    });
-    // macOS's special Window and Help menus have no counterpart on Linux: a submenu is
-    // accepted and nothing changes.
-    group["set_as_windows_menu_for_nsapp"] =
-        answer_now([state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
-    group["set_as_help_menu_for_nsapp"] =
-        answer_now([state](const Call& call) { return accept_submenu_for_nothing(call, *state); });
-    return group;
+    return make_group(menu_operations(), *state, state);
 }
+
+std::vector<OperationDoc> menu_operation_docs() { return docs_of(menu_operations()); }
 
 }  // namespace tallowick::shell::bridge

@@ -7,8 +7,7 @@ namespace tallowick::shell::bridge {
 namespace {
 
 // The directories resolve_directory knows, by the names pages use.
-std::expected<std::string, std::string> directory(const PathContext& context,
-                                                  std::string_view name) {
+Result<std::string> directory(const PathContext& context, std::string_view name) {
     const Directories& dirs = context.directories;
     auto inside = [&](const std::string& base) {
         return posix_path::join(std::vector<std::string>{base, context.identifier});
@@ -56,59 +55,82 @@ std::expected<std::string, std::string> directory(const PathContext& context,
     return std::unexpected("unknown directory \"" + std::string(name) + "\"");
 }
 
+const OperationTable<PathContext>& path_operations() {
+    static const OperationTable<PathContext> table = {
+        {.name = "join",
+         .args = {arg::texts("paths")},
+         .result = "the parts joined with `/` and normalised (`\".\"` for none)",
+         .result_type = "string",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::join(args.texts("paths")));
+         }},
+        {.name = "normalize",
+         .args = {arg::text("path")},
+         .result = "`.` and `..` resolved, repeated `/` collapsed, a trailing `/` kept",
+         .result_type = "string",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::normalize(args.text("path")));
+         }},
+        {.name = "resolve",
+         .args = {arg::texts("paths")},
+         .result = "an absolute path: from the last part back to the first absolute one, else "
+                   "from the program's working directory",
+         .result_type = "string",
+         .answer = [](PathContext& context, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::resolve(args.texts("paths"), context.working_directory()));
+         }},
+        {.name = "dirname",
+         .args = {arg::text("path")},
+         .result = "the path without its last part, as the usual POSIX `dirname`",
+         .result_type = "string",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::dirname(args.text("path")));
+         }},
+        {.name = "basename",
+         .args = {arg::text("path"), arg::optional_text("ext")},
+         .result = "the path's last part, without `ext` when it ends so, as the usual POSIX "
+                   "`basename`",
+         .result_type = "string",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(
+                 posix_path::basename(args.text("path"), args.optional_text("ext").value_or("")));
+         }},
+        {.name = "extname",
+         .args = {arg::text("path")},
+         .result = "the last part's extension from its last `.` (`\"\"` for none)",
+         .result_type = "string",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::extname(args.text("path")));
+         }},
+        {.name = "is_absolute",
+         .args = {arg::text("path")},
+         .result = "`true` when it starts with `/`",
+         .result_type = "boolean",
+         .answer = [](PathContext&, const Call&, const Args& args) -> Answer {
+             return Json(posix_path::is_absolute(args.text("path")));
+         }},
+        {.name = "resolve_directory",
+         .args = {arg::text("directory").typed("BaseDirectory"), arg::optional_text("path")},
+         .result = "the directory (with `path` joined to it); error if unknown or not set on "
+                   "this system",
+         .result_type = "string",
+         .answer = [](PathContext& context, const Call&, const Args& args) -> Answer {
+             TRY_ASSIGN(base, directory(context, args.text("directory")));
+             const auto path = args.optional_text("path");
+             if (!path || path->empty()) return Json(base);
+             return Json(posix_path::join(std::vector<std::string>{base, *path}));
+         }},
+    };
+    return table;
+}
+
 }  // namespace
 
 OperationGroup path_group(PathContext context) {
-    auto shared = std::make_shared<const PathContext>(std::move(context));
-    OperationGroup group;
-    group["resolve_directory"] = answer_now([shared](const Call& call) -> Answer {
-        auto name = text_argument(call, "directory");
-        if (!name) return std::unexpected(name.error());
-        auto base = directory(*shared, *name);
-        if (!base) return std::unexpected(base.error());
-        auto path = optional_text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        if (!*path || (*path)->empty()) return Json(*base);
-        return Json(posix_path::join(std::vector<std::string>{*base, **path}));
-    });
-    group["normalize"] = answer_now([](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        return Json(posix_path::normalize(*path));
-    });
-    group["join"] = answer_now([](const Call& call) -> Answer {
-        auto paths = texts_argument(call, "paths");
-        if (!paths) return std::unexpected(paths.error());
-        return Json(posix_path::join(*paths));
-    });
-    group["resolve"] = answer_now([shared](const Call& call) -> Answer {
-        auto paths = texts_argument(call, "paths");
-        if (!paths) return std::unexpected(paths.error());
-        return Json(posix_path::resolve(*paths, shared->working_directory()));
-    });
-    group["dirname"] = answer_now([](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        return Json(posix_path::dirname(*path));
-    });
-    group["basename"] = answer_now([](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        auto ext = optional_text_argument(call, "ext");
-        if (!ext) return std::unexpected(ext.error());
-        return Json(posix_path::basename(*path, ext->value_or("")));
-    });
-    group["extname"] = answer_now([](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        return Json(posix_path::extname(*path));
-    });
-    group["is_absolute"] = answer_now([](const Call& call) -> Answer {
-        auto path = text_argument(call, "path");
-        if (!path) return std::unexpected(path.error());
-        return Json(posix_path::is_absolute(*path));
-    });
-    return group;
+    auto state = std::make_shared<PathContext>(std::move(context));
+    return make_group(path_operations(), *state, state);
 }
+
+std::vector<OperationDoc> path_operation_docs() { return docs_of(path_operations()); }
 
 }  // namespace tallowick::shell::bridge

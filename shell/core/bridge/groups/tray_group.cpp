@@ -12,11 +12,6 @@
 namespace tallowick::shell::bridge {
 namespace {
 
-std::string invalid(const Call& call, std::string_view name, std::string_view expected) {
-    return "invalid argument \"" + std::string(name) + "\" for " + std::string(call.group) + "|" +
-           std::string(call.operation) + ": expected " + std::string(expected);
-}
-
 class TrayIcons;
 
 // What choosing a page's own item in a tray menu activates: its key in PageMenus and the
@@ -127,7 +122,7 @@ private:
 };
 
 // The items of this process, by the id pages give them.
-class TrayIcons {
+class TrayIcons : public std::enable_shared_from_this<TrayIcons> {
 public:
     TrayIcons(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
               TrayDefaults defaults)
@@ -241,69 +236,6 @@ std::expected<void, std::string> TrayIcon::menu_item_activated(std::string_view 
 
 // --- Arguments ---------------------------------------------------------------------------
 
-// The argument `name`: nullptr when absent.
-std::expected<const Json*, std::string> field(const Call& call, std::string_view name) {
-    auto args = arguments(call);
-    if (!args) return std::unexpected(args.error());
-    const auto found = (*args)->find(name);
-    return found == (*args)->end() ? nullptr : &*found;
-}
-
-// Whether an argument must be given (the setters) or may be left out (new's options).
-enum class Presence : std::uint8_t { required, optional };
-
-template <class T>
-using Setting = std::expected<std::optional<T>, std::string>;  // nullopt: left out
-
-Setting<bool> bool_setting(const Call& call, std::string_view name, Presence presence) {
-    auto value = field(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (*value == nullptr && presence == Presence::optional) return std::optional<bool>();
-    if (*value == nullptr || !(*value)->is_boolean()) {
-        return std::unexpected(invalid(call, name, "true or false"));
-    }
-    return std::optional<bool>((*value)->get<bool>());
-}
-
-// A text or null (null: back to the default, given as an empty optional inside).
-Setting<std::optional<std::string>> text_setting(const Call& call, std::string_view name,
-                                                 Presence presence) {
-    using Value = std::optional<std::string>;
-    auto value = field(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (*value == nullptr && presence == Presence::optional) return std::optional<Value>();
-    if (*value == nullptr || !((*value)->is_string() || (*value)->is_null())) {
-        return std::unexpected(invalid(call, name, "a text or null"));
-    }
-    if ((*value)->is_null()) return std::optional<Value>(Value());
-    const auto& text = (*value)->get_ref<const std::string&>();
-    if (auto checked = check_text_argument(call.group, call.operation, name, text); !checked) {
-        return std::unexpected(checked.error());
-    }
-    return std::optional<Value>(Value(text));
-}
-
-// A resource id of `kind`, or null.
-Setting<std::optional<std::shared_ptr<void>>> resource_setting(const Call& call,
-                                                               std::string_view name,
-                                                               Presence presence,
-                                                               const ResourceTable& resources,
-                                                               ResourceKind kind) {
-    using Value = std::optional<std::shared_ptr<void>>;
-    auto value = field(call, name);
-    if (!value) return std::unexpected(value.error());
-    if (*value == nullptr && presence == Presence::optional) return std::optional<Value>();
-    if (*value != nullptr && (*value)->is_null()) return std::optional<Value>(Value());
-    if (*value == nullptr || !(*value)->is_number_unsigned() ||
-        (*value)->get<std::uint64_t>() > 0xFFFFFFFFu) {
-        return std::unexpected(
-            invalid(call, name, "the id of " + a_resource_kind(kind) + ", or null"));
-    }
-    auto found = resources.get(static_cast<std::uint32_t>((*value)->get<std::uint64_t>()), kind);
-    if (!found) return std::unexpected(found.error());
-    return std::optional<Value>(Value(std::move(*found)));
-}
-
 // What a call asks to change; each member is set when the call gives it.
 struct TraySettings {
     std::optional<std::optional<Image>> icon;
@@ -316,46 +248,41 @@ struct TraySettings {
     std::optional<std::optional<std::string>> temp_dir_path;
 };
 
-// The named settings of `call`, each checked.
-std::expected<TraySettings, std::string> read_settings(
-    const Call& call, std::initializer_list<std::string_view> names, Presence presence,
-    const ResourceTable& resources) {
+// The settings a call gives, each checked: every argument of its schema but "rid" and
+// "id" is one.
+Result<TraySettings> read_settings(const Args& args, const ResourceTable& resources) {
+    static constexpr std::string_view kNames[] = {
+        "icon",    "title",          "tooltip",    "menu",        "showMenuOnLeftClick",
+        "visible", "iconAsTemplate", "asTemplate", "tempDirPath", "path"};
     TraySettings settings;
-    for (const std::string_view name : names) {
+    for (const std::string_view name : kNames) {
+        if (!args.knows(name) || !args.given(name)) continue;
         if (name == "icon") {
-            auto image = resource_setting(call, name, presence, resources, ResourceKind::image);
-            if (!image) return std::unexpected(image.error());
-            if (!*image) continue;
-            if (!**image) {
+            if (args.is_null(name)) {
                 settings.icon.emplace();
                 continue;
             }
-            auto picture = tray_icon_image(*std::static_pointer_cast<Image>(***image));
-            if (!picture) return std::unexpected(picture.error());
-            settings.icon.emplace(std::move(*picture));
+            TRY_ASSIGN(image, resources.get(*args.optional_u32(name), ResourceKind::image));
+            TRY_ASSIGN(picture, tray_icon_image(*std::static_pointer_cast<Image>(image)));
+            settings.icon.emplace(std::move(picture));
         } else if (name == "menu") {
-            auto menu = resource_setting(call, name, presence, resources, ResourceKind::menu);
-            if (!menu) return std::unexpected(menu.error());
-            if (!*menu) continue;
-            settings.menu =
-                **menu ? std::static_pointer_cast<PageMenuNode>(***menu) : PageMenuNodePtr();
+            if (args.is_null(name)) {
+                settings.menu = PageMenuNodePtr();
+                continue;
+            }
+            TRY_ASSIGN(menu, resources.get(*args.optional_u32(name), ResourceKind::menu));
+            settings.menu = std::static_pointer_cast<PageMenuNode>(menu);
         } else if (name == "title" || name == "tooltip" || name == "path" ||
                    name == "tempDirPath") {
-            auto text = text_setting(call, name, presence);
-            if (!text) return std::unexpected(text.error());
-            if (!*text) continue;
             auto& target = name == "title"     ? settings.title
                            : name == "tooltip" ? settings.tooltip
                                                : settings.temp_dir_path;
-            target = std::move(**text);
+            target = args.optional_text(name);
         } else {
-            auto flag = bool_setting(call, name, presence);
-            if (!flag) return std::unexpected(flag.error());
-            if (!*flag) continue;
             auto& target = name == "showMenuOnLeftClick" ? settings.show_menu_on_left_click
                            : name == "visible"           ? settings.visible
                                                          : settings.icon_as_template;
-            target = **flag;
+            target = args.boolean(name);
         }
     }
     return settings;
@@ -385,25 +312,126 @@ void apply(TrayIcon& icon, const TraySettings& settings, const TrayIcons& icons)
 }
 
 // The tray icon a call names by its resource id "rid".
-std::expected<std::shared_ptr<TrayIcon>, std::string> icon_argument(const Call& call,
-                                                                    ResourceTable& resources) {
-    auto id = u32_argument(call, "rid");
-    if (!id) return std::unexpected(id.error());
-    auto found = resources.get(*id, ResourceKind::tray_icon);
-    if (!found) return std::unexpected(found.error());
-    return std::static_pointer_cast<TrayIcon>(*found);
+Result<std::shared_ptr<TrayIcon>> icon_argument(const Args& args, ResourceTable& resources) {
+    TRY_ASSIGN(found, resources.get(args.u32("rid"), ResourceKind::tray_icon));
+    return std::static_pointer_cast<TrayIcon>(found);
 }
 
-// A setter: {rid, <name>}.
-Operation setter(const std::shared_ptr<TrayIcons>& icons, std::string_view name) {
-    return answer_now([icons, name](const Call& call) -> Answer {
-        auto icon = icon_argument(call, icons->resources);
-        if (!icon) return std::unexpected(icon.error());
-        auto settings = read_settings(call, {name}, Presence::required, icons->resources);
-        if (!settings) return std::unexpected(settings.error());
-        apply(**icon, *settings, *icons);
-        return Json();
-    });
+// A setter: {rid, <setting>}.
+Answer set(TrayIcons& icons, const Call&, const Args& args) {
+    TRY_ASSIGN(icon, icon_argument(args, icons.resources));
+    TRY_ASSIGN(settings, read_settings(args, icons.resources));
+    apply(*icon, settings, icons);
+    return Json();
+}
+
+// {id?, icon?, title?, tooltip?, menu?, showMenuOnLeftClick?, visible?, iconAsTemplate?,
+//  tempDirPath?}: answered once the desktop has taken the item.
+void make_icon(TrayIcons& icons, Call& call, const Args& args) {
+    const auto fail = [&call](std::string text) {
+        call.responder.answer(Reply::failure(std::move(text)));
+    };
+    if (args.is_null("id")) return fail(invalid_argument_text(call, "id", "a text"));
+    auto settings = read_settings(args, icons.resources);
+    if (!settings) return fail(settings.error());
+    const auto given_id = args.optional_text("id");
+    const std::string name = given_id ? *given_id : icons.unused_id();
+    if (icons.taken(name)) return fail("there is already a tray icon with the id \"" + name + "\"");
+
+    TrayItemProperties properties;
+    properties.id = name;
+    properties.title = icons.defaults.title;
+    properties.icon_name = icons.defaults.icon_name;
+    auto icon = std::make_shared<TrayIcon>(icons.weak_from_this(), std::move(properties));
+    apply(*icon, *settings, icons);
+    icons.by_id.insert_or_assign(name, icon);
+
+    auto responder = std::make_shared<Responder>(std::move(call.responder));
+    std::weak_ptr<TrayIcons> owner = icons.weak_from_this();
+    icons.host.create_status_item(
+        {icon->properties, icon->menu, *icon},
+        [owner, icon, responder](std::expected<std::unique_ptr<StatusItem>, std::string> item) {
+            auto icons = owner.lock();
+            if (!icons) return;  // the shell is going: the item goes with `icon`
+            if (!item) {
+                icons->by_id.erase(icon->properties.id);
+                responder->answer(Reply::failure(std::move(item.error())));
+                return;
+            }
+            icon->item = std::move(*item);
+            icon->rid = icons->resources.add(ResourceKind::tray_icon, icon);
+            responder->answer(Reply::success(Json(icon->rid)));
+        });
+}
+
+const ArgSpec kTrayRid = arg::u32("rid");
+
+// A setter's row: {rid, <setting>}.
+OperationRow<TrayIcons> setter(std::string_view name, ArgSpec setting,
+                               std::string_view arguments_note, std::string_view result) {
+    return {.name = name,
+            .args = {kTrayRid, std::move(setting)},
+            .arguments_note = arguments_note,
+            .result = result,
+            .result_type = "null",
+            .answer = &set};
+}
+
+const OperationTable<TrayIcons>& tray_operations() {
+    static const OperationTable<TrayIcons> table = {
+        {.name = "new",
+         .args = {arg::optional_text("id").typed("string"),
+                  arg::resource_or_null("icon", ResourceKind::image).optional(),
+                  arg::optional_text("title"), arg::optional_text("tooltip"),
+                  arg::resource_or_null("menu", ResourceKind::menu).optional(),
+                  arg::boolean("showMenuOnLeftClick").optional(),
+                  arg::boolean("visible").optional(), arg::boolean("iconAsTemplate").optional(),
+                  arg::optional_text("tempDirPath")},
+         .arguments_note = " (all optional; see below)",
+         .result = "the tray icon's resource id, once the status bar has taken the icon",
+         .result_type = "number",
+         .answer_later = &make_icon},
+        {.name = "get_by_id",
+         .args = {arg::text("id")},
+         .result = "the resource id of the tray icon with that `id`, or `null`",
+         .result_type = "number | null",
+         .answer = [](TrayIcons& icons, const Call&, const Args& args) -> Answer {
+             const auto icon = icons.find(args.text("id"));
+             return icon ? Json(icon->rid) : Json();
+         }},
+        // Takes the item off the desktop and releases its resource id.
+        {.name = "remove_by_id",
+         .args = {arg::text("id")},
+         .result = "`null`; the icon leaves the status bar and its resource id is released "
+                   "(error for an unknown `id`)",
+         .result_type = "null",
+         .answer = [](TrayIcons& icons, const Call&, const Args& args) -> Answer {
+             const std::string& id = args.text("id");
+             const auto icon = icons.find(id);
+             if (!icon) return std::unexpected("there is no tray icon with the id \"" + id + "\"");
+             TRY(icons.resources.close(icon->rid));
+             return Json();
+         }},
+        setter("set_icon", arg::resource_or_null("icon", ResourceKind::image),
+               ": an image id, or `null` for the application's own icon", "`null`"),
+        setter("set_title", arg::text_or_null("title"),
+               ": a text, or `null` for the application's name", "`null`"),
+        setter("set_tooltip", arg::text_or_null("tooltip"), ": a text, or `null` for none",
+               "`null`"),
+        setter("set_menu", arg::resource_or_null("menu", ResourceKind::menu),
+               ": a menu id (`plugin:menu|new` with kind `\"menu\"`), or `null` for none",
+               "`null`"),
+        setter("set_show_menu_on_left_click", arg::boolean("showMenuOnLeftClick"),
+               ": `true` or `false`", "`null`"),
+        setter("set_visible", arg::boolean("visible"), ": `true` or `false`", "`null`"),
+        setter("set_icon_as_template", arg::boolean("asTemplate"), ": `true` or `false`",
+               "`null`; accepted and kept, no effect on Linux (template icons are a macOS "
+               "notion)"),
+        setter("set_temp_dir_path", arg::text_or_null("path"), ": a text, or `null`",
+               "`null`; accepted and kept, no effect on Linux: the icon's pixels travel over "
+               "D-Bus, so no file is written"),
+    };
+    return table;
 }
 
 }  // namespace
@@ -411,77 +439,9 @@ Operation setter(const std::shared_ptr<TrayIcons>& icons, std::string_view name)
 OperationGroup tray_group(Host& host, ResourceTable& resources, EventHub& events, PageMenus& menus,
                           TrayDefaults defaults) {
     auto icons = std::make_shared<TrayIcons>(host, resources, events, menus, std::move(defaults));
-    OperationGroup group;
-    // {id?, icon?, title?, tooltip?, menu?, showMenuOnLeftClick?, visible?, iconAsTemplate?,
-    //  tempDirPath?}: answered once the desktop has taken the item.
-    group["new"] = [icons](Call& call) {
-        const auto fail = [&call](std::string text) {
-            call.responder.answer(Reply::failure(std::move(text)));
-        };
-        auto id = text_setting(call, "id", Presence::optional);
-        if (!id) return fail(id.error());
-        if (*id && !**id) return fail(invalid(call, "id", "a text"));
-        auto settings = read_settings(call,
-                                      {"icon", "title", "tooltip", "menu", "showMenuOnLeftClick",
-                                       "visible", "iconAsTemplate", "tempDirPath"},
-                                      Presence::optional, icons->resources);
-        if (!settings) return fail(settings.error());
-        const std::string name = *id ? ***id : icons->unused_id();
-        if (icons->taken(name))
-            return fail("there is already a tray icon with the id \"" + name + "\"");
-
-        TrayItemProperties properties;
-        properties.id = name;
-        properties.title = icons->defaults.title;
-        properties.icon_name = icons->defaults.icon_name;
-        auto icon = std::make_shared<TrayIcon>(icons, std::move(properties));
-        apply(*icon, *settings, *icons);
-        icons->by_id.insert_or_assign(name, icon);
-
-        auto responder = std::make_shared<Responder>(std::move(call.responder));
-        std::weak_ptr<TrayIcons> owner = icons;
-        icons->host.create_status_item(
-            {icon->properties, icon->menu, *icon},
-            [owner, icon, responder](std::expected<std::unique_ptr<StatusItem>, std::string> item) {
-                auto icons = owner.lock();
-                if (!icons) return;  // the shell is going: the item goes with `icon`
-                if (!item) {
-                    icons->by_id.erase(icon->properties.id);
-                    responder->answer(Reply::failure(std::move(item.error())));
-                    return;
-                }
-                icon->item = std::move(*item);
-                icon->rid = icons->resources.add(ResourceKind::tray_icon, icon);
-                responder->answer(Reply::success(Json(icon->rid)));
-            });
-    };
-    // {id}: the tray icon's resource id, or null.
-    group["get_by_id"] = answer_now([icons](const Call& call) -> Answer {
-        auto id = text_argument(call, "id");
-        if (!id) return std::unexpected(id.error());
-        const auto icon = icons->find(*id);
-        return icon ? Json(icon->rid) : Json();
-    });
-    // {id}: takes the item off the desktop and releases its resource id.
-    group["remove_by_id"] = answer_now([icons](const Call& call) -> Answer {
-        auto id = text_argument(call, "id");
-        if (!id) return std::unexpected(id.error());
-        const auto icon = icons->find(*id);
-        if (!icon) return std::unexpected("there is no tray icon with the id \"" + *id + "\"");
-        if (auto closed = icons->resources.close(icon->rid); !closed) {
-            return std::unexpected(closed.error());
-        }
-        return Json();
-    });
-    group["set_icon"] = setter(icons, "icon");
-    group["set_icon_as_template"] = setter(icons, "asTemplate");
-    group["set_menu"] = setter(icons, "menu");
-    group["set_show_menu_on_left_click"] = setter(icons, "showMenuOnLeftClick");
-    group["set_temp_dir_path"] = setter(icons, "path");
-    group["set_title"] = setter(icons, "title");
-    group["set_tooltip"] = setter(icons, "tooltip");
-    group["set_visible"] = setter(icons, "visible");
-    return group;
+    return make_group(tray_operations(), *icons, icons);
 }
+
+std::vector<OperationDoc> tray_operation_docs() { return docs_of(tray_operations()); }
 
 }  // namespace tallowick::shell::bridge
