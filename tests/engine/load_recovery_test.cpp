@@ -158,5 +158,18 @@ TEST(LoadErrorPageHtml, ValueNeverBringsInAPlaceholder) {
     EXPECT_NE(page.find(">{{address}}<"), std::string::npos);
 }
 
+TEST(NoticePageHtml, PutsContentInTheFrameAndFillsOnlyTheContentsPlaceholders) {
+    const std::string page = notice_page_html("<p id=\"x\">{{value}}</p>",
+                                              {{"value", escape_html("{{content}} & more")}});
+    // The frame's policy and look, then the content, its value escaped and never expanded.
+    const auto policy = page.find("Content-Security-Policy");
+    const auto content = page.find("<p id=\"x\">{{content}} &amp; more</p>");
+    ASSERT_NE(policy, std::string::npos);
+    ASSERT_NE(content, std::string::npos);
+    EXPECT_LT(policy, content);
+    EXPECT_LT(page.find("<main>"), content);
+    EXPECT_GT(page.find("</main>"), content);
+}
+
 }  // namespace
 }  // namespace tallowick::shell::engine

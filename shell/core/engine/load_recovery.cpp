@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "embedded/load_error_page_html.h"
+#include "embedded/load_error_content_html.h"
+#include "embedded/notice_page_html.h"
 
 namespace tallowick::shell::engine {
 
@@ -87,9 +88,16 @@ std::string fill_html_template(
     return out;
 }
 
+std::string notice_page_html(
+    std::string_view content,
+    std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    return fill_html_template(
+        fill_html_template(NoticePageHtml, {{"content", std::string(content)}}), values);
+}
+
 std::string load_error_page_html(std::string_view address, std::string_view reason) {
-    return fill_html_template(LoadErrorPageHtml,
-                              {{"address", escape_html(address)}, {"reason", escape_html(reason)}});
+    return notice_page_html(LoadErrorContentHtml,
+                            {{"address", escape_html(address)}, {"reason", escape_html(reason)}});
 }
 
 }  // namespace tallowick::shell::engine

@@ -67,6 +67,12 @@ private:
 [[nodiscard]] std::string fill_html_template(
     std::string_view page, std::initializer_list<std::pair<std::string_view, std::string>> values);
 
+// A local notice page: the one frame of the shell's notices (head, style, layout) around
+// `content`, an HTML fragment whose placeholders take `values` (as `fill_html_template`).
+[[nodiscard]] std::string notice_page_html(
+    std::string_view content,
+    std::initializer_list<std::pair<std::string_view, std::string>> values);
+
 // Escapes `text` for HTML text and quoted attribute values.
 [[nodiscard]] std::string escape_html(std::string_view text);
 

@@ -1,6 +1,6 @@
 #include "page_stop_recovery.h"
 
-#include "embedded/page_stopped_html.h"
+#include "embedded/page_stopped_content_html.h"
 #include "load_recovery.h"
 
 namespace tallowick::shell::engine {
@@ -49,9 +49,9 @@ std::string page_stopped_html(std::string_view address, ProcessEnd end, PageStop
             ? "It stopped again less than a minute after the last time, so it is not loaded "
               "again by itself. Reload it when you are ready (Ctrl+R or F5 also reload)."
             : "The page is loading again.";
-    return fill_html_template(PageStoppedHtml, {{"address", escape_html(address)},
-                                                {"reason", escape_html(end_text(end))},
-                                                {"next", escape_html(next)}});
+    return notice_page_html(PageStoppedContentHtml, {{"address", escape_html(address)},
+                                                     {"reason", escape_html(end_text(end))},
+                                                     {"next", escape_html(next)}});
 }
 
 }  // namespace tallowick::shell::engine
