@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "url.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Input {
 const std::vector<Input>& wpt_inputs() {
     static const std::vector<Input> inputs = [] {
         std::vector<Input> out;
-        std::ifstream in(std::string(TALLOWICK_WPT_DIR) + "/urltestdata.json");
+        std::ifstream in(std::string(tallowick::build_paths::wpt_dir) + "/urltestdata.json");
         for (const auto& test : nlohmann::json::parse(in)) {
             if (!test.is_object() || test.value("failure", false)) continue;
             Input input{test.at("input").get<std::string>(), std::nullopt};
@@ -49,7 +50,7 @@ const std::vector<Input>& wpt_inputs() {
 const std::vector<Input>& web_app_inputs() {
     static const std::vector<Input> inputs = [] {
         std::vector<Input> out;
-        std::ifstream in(TALLOWICK_URL_BENCH_ADDRESSES);
+        std::ifstream in(tallowick::build_paths::url_bench_addresses);
         for (std::string line; std::getline(in, line);)
             if (!line.empty() && line[0] != '#') out.push_back({line, std::nullopt});
         return out;

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "build_paths.h"
+
 namespace tallowick::shell::cocoa {
 namespace {
 
@@ -20,7 +22,8 @@ nlohmann::json read_back(const std::string& xml, const std::string& name) {
         std::ofstream out(path, std::ios::binary);
         out << xml;
     }
-    const std::string command = std::string("python3 ") + TALLOWICK_READ_PLIST + " " + path;
+    const std::string command =
+        std::string("python3 ") + tallowick::build_paths::read_plist + " " + path;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) {
         ADD_FAILURE() << "cannot run " << command;

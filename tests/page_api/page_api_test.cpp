@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "build_paths.h"
 #include "reference.h"
 
 namespace tallowick::page_api {
@@ -15,7 +16,8 @@ constexpr const char* kRegenerate =
     "out of date: regenerate with `cmake --build build --target update-page-api`";
 
 std::string read_source_file(const std::string& relative) {
-    std::ifstream file(std::string(TALLOWICK_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream file(std::string(tallowick::build_paths::source_dir) + "/" + relative,
+                       std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

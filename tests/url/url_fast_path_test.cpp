@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "url.h"
 #include "url_record.h"
 
@@ -49,7 +50,7 @@ bool check_agrees(const std::string& input) {
 }
 
 TEST(UrlFastPath, AgreesWithTheStateMachineOnEveryWptInput) {
-    std::ifstream in(std::string(TALLOWICK_WPT_DIR) + "/urltestdata.json");
+    std::ifstream in(std::string(tallowick::build_paths::wpt_dir) + "/urltestdata.json");
     std::size_t taken = 0;
     for (const auto& test : nlohmann::json::parse(in))
         if (test.is_object()) taken += check_agrees(test.at("input").get<std::string>());
@@ -57,7 +58,7 @@ TEST(UrlFastPath, AgreesWithTheStateMachineOnEveryWptInput) {
 }
 
 TEST(UrlFastPath, AgreesOnEveryRealisticAddress) {
-    std::ifstream in(TALLOWICK_URL_BENCH_ADDRESSES);
+    std::ifstream in(tallowick::build_paths::url_bench_addresses);
     std::size_t lines = 0, taken = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
+
 namespace {
 
 struct ToolRun {
@@ -31,8 +33,8 @@ ToolRun run_tool(const std::string& stdin_text, const std::string& args = "") {
     const std::string in = dir + "url_parse_in.txt", out = dir + "url_parse_out.txt",
                       err = dir + "url_parse_err.txt";
     std::ofstream(in) << stdin_text;
-    const std::string command = std::string("'") + TALLOWICK_URL_PARSE_TOOL + "' " + args + " < '" +
-                                in + "' > '" + out + "' 2> '" + err + "'";
+    const std::string command = std::string("'") + tallowick::build_paths::url_parse_tool + "' " +
+                                args + " < '" + in + "' > '" + out + "' 2> '" + err + "'";
     const int raw = std::system(command.c_str());
     ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read_file(err)};
     std::istringstream lines(read_file(out));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "test_names.h"
 #include "url.h"
 
@@ -57,7 +58,7 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
 }
 
 json read_wpt(const std::string& name) {
-    std::ifstream in(std::string(TALLOWICK_WPT_DIR) + "/" + name);
+    std::ifstream in(std::string(tallowick::build_paths::wpt_dir) + "/" + name);
     if (!in) throw std::runtime_error("cannot open " + name);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return json::parse(replace_lone_surrogate_escapes(text));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "test_names.h"
 #include "url_pattern.h"
 
@@ -65,7 +66,7 @@ struct WptCase {
 [[maybe_unused]] void PrintTo(const WptCase& c, std::ostream* os) { *os << c.entry.dump(); }
 
 std::vector<WptCase> load_cases() {
-    std::ifstream file(TALLOWICK_WPT_DATA_DIR "/urlpatterntestdata.json");
+    std::ifstream file(std::string(tallowick::build_paths::wpt_dir) + "/urlpatterntestdata.json");
     std::stringstream text;
     text << file.rdbuf();
     const json data = json::parse(replace_lone_surrogate_escapes(text.str()), nullptr, false);
