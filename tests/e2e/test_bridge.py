@@ -425,10 +425,17 @@ class TightLoop(unittest.TestCase):
                                ("Content-Security-Policy", "connect-src 'self'")]))]:
             with self.subTest(name), App(pages={"/": page}) as app:
                 app.wait_report("ready")
-                app.key("g")  # a first loop, so that what the engine keeps for good is there
-                first = app.wait_report("loop", timeout=120)
-                self.assertEqual(first["answered"], 10000)
-                before = resident_kib(app.process.pid)
+                # Two loops first, so that what the engine keeps for good is there. The
+                # allocator keeps some of a loop's freed memory, as much as that loop's peak
+                # left free, and a loop's peak varies with the machine's load: the bound is
+                # on the larger of the two, so that it catches memory that is kept, loop
+                # after loop, rather than one loop's peak above the last.
+                before = 0
+                for _ in range(2):
+                    app.key("g")
+                    warm_up = app.wait_report("loop", timeout=120)
+                    self.assertEqual(warm_up["answered"], 10000)
+                    before = max(before, resident_kib(app.process.pid))
                 app.key("h")
                 app.key("x")
                 r = app.wait_report("loop", timeout=120)
