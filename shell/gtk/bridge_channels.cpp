@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fatal.h"
+#include "heap_return.h"
 #include "page_host.h"
 #include "page_scripts.h"
 #include "request_origin.h"
@@ -101,6 +102,7 @@ std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
 
 void call_scheme_cb(WebKitURISchemeRequest* request, gpointer data) noexcept {
     auto& context = *static_cast<SchemeContext*>(data);
+    note_bridge_call();
     guard_system_callback("call scheme", [&] {
         const WebViewRecord* record = record_of(webkit_uri_scheme_request_get_web_view(request));
         if (record == nullptr) {
@@ -198,6 +200,7 @@ std::optional<bridge::Bytes> bytes_from_base64(JSCValue* text) {
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) noexcept {
     const auto& record = *static_cast<const WebViewRecord*>(data);
+    note_bridge_call();
     guard_system_callback("script message", [&] {
         PortState& native = *record.native;
         // The whole text, NUL bytes included. Only the shell's own script world can post

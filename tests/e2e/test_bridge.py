@@ -418,6 +418,20 @@ def resident_kib(pid: int) -> int:
     raise AssertionError("no VmRSS")
 
 
+def settled_resident_kib(pid: int) -> int:
+    """The resident size once it has held still for a second (readings 250 ms apart within
+    0.5 % of each other), for at most 10 s: after a burst of calls the shell gives the
+    heap's free memory back once the calls have stopped for a moment."""
+    deadline = time.monotonic() + 10
+    readings = [resident_kib(pid)]
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        readings = readings[-3:] + [resident_kib(pid)]
+        if len(readings) == 5 and max(readings) <= min(readings) * 1.005:
+            break
+    return readings[-1]
+
+
 class TightLoop(unittest.TestCase):
     def test_ten_thousand_calls_at_once_on_both_channels(self):
         for name, page in [("call scheme", Page(TIGHT_LOOP_PAGE)),
@@ -425,17 +439,10 @@ class TightLoop(unittest.TestCase):
                                ("Content-Security-Policy", "connect-src 'self'")]))]:
             with self.subTest(name), App(pages={"/": page}) as app:
                 app.wait_report("ready")
-                # Two loops first, so that what the engine keeps for good is there. The
-                # allocator keeps some of a loop's freed memory, as much as that loop's peak
-                # left free, and a loop's peak varies with the machine's load: the bound is
-                # on the larger of the two, so that it catches memory that is kept, loop
-                # after loop, rather than one loop's peak above the last.
-                before = 0
-                for _ in range(2):
-                    app.key("g")
-                    warm_up = app.wait_report("loop", timeout=120)
-                    self.assertEqual(warm_up["answered"], 10000)
-                    before = max(before, resident_kib(app.process.pid))
+                app.key("g")  # a first loop, so that what the engine keeps for good is there
+                first = app.wait_report("loop", timeout=120)
+                self.assertEqual(first["answered"], 10000)
+                before = settled_resident_kib(app.process.pid)
                 app.key("h")
                 app.key("x")
                 r = app.wait_report("loop", timeout=120)
