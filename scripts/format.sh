@@ -10,8 +10,9 @@ if [ "${1:-}" = "--fix" ]; then
   # shellcheck disable=SC2086
   exec clang-format-16 -i $files
 fi
+# In batches across the processors: one clang-format over every file takes seconds.
 # shellcheck disable=SC2086
-if ! clang-format-16 --dry-run --Werror $files; then
+if ! printf '%s\n' $files | xargs -P "$(nproc)" -n 32 clang-format-16 --dry-run --Werror; then
   echo "Formatting differs from .clang-format: run scripts/format.sh --fix" >&2
   exit 1
 fi

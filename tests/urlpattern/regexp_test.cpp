@@ -253,29 +253,31 @@ TEST(RegexpBounds, LongInputsDoNotRecurse) {
 // match or a non-match. Memoisation rescues nested quantifiers, so these are shapes it
 // cannot help: a backreference (which turns it off), and branch points that pile up
 // with the input's length.
+// The input is that many "a"s, made by the test: GoogleTest copies a parameter several
+// times per test it registers, in every run of the program.
 struct GiveUpCase {
     const char* name;
     const char* source;
-    std::string input;
+    std::size_t input_length;
     RegexpLimits limits;
     RegexpGaveUp::Bound bound;
 };
 
 const GiveUpCase give_up_cases[] = {
-    {"BackreferenceExponential", "^(a|a)*\\1b$", std::string(40, 'a'), RegexpLimits::for_input(40),
+    {"BackreferenceExponential", "^(a|a)*\\1b$", 40, RegexpLimits::for_input(40),
      RegexpGaveUp::Bound::steps},
     // Fifty lazy optional iterations leave fifty branch points per character; 1 MB of
     // them would have held about 600 MB before the match could end.
-    {"BranchPointsPerCharacterMemory", "(?:(?:b?\?){50}a)*", std::string(1 << 20, 'a'),
+    {"BranchPointsPerCharacterMemory", "(?:(?:b?\?){50}a)*", 1 << 20,
      RegexpLimits::for_input(1 << 20), RegexpGaveUp::Bound::memory},
     {"BranchPointsSmallMemoryBound",
      "(?:(?:b?\?){50}a)*c",
-     std::string(100'000, 'a'),
+     100'000,
      {100'000'000, 1 << 20},
      RegexpGaveUp::Bound::memory},
     {"BranchPointsStepBound",
      "(?:(?:b?\?){50}a)*c",
-     std::string(100'000, 'a'),
+     100'000,
      {10'000, 1 << 30},
      RegexpGaveUp::Bound::steps},
 };
@@ -289,7 +291,8 @@ TEST_P(RegexpGivesUp, AtItsBoundAndSaysWhich) {
     const GiveUpCase& c = GetParam();
     auto regexp = Regexp::compile(c.source, false);
     ASSERT_TRUE(regexp.has_value()) << regexp.error().message;
-    const RegexpResult result = regexp->exec(c.input, {}, c.limits);
+    const std::string input(c.input_length, 'a');
+    const RegexpResult result = regexp->exec(input, {}, c.limits);
     ASSERT_FALSE(result.has_value()) << "decided: " << (*result == RegexpMatch::match);
     EXPECT_EQ(result.error().bound, c.bound);
     if (c.bound == RegexpGaveUp::Bound::steps) {

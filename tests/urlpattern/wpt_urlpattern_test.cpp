@@ -57,23 +57,29 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
     return out;
 }
 
+// A case points into the parsed file: GoogleTest copies a parameter several times per
+// test it registers, and each registration happens in every one of the program's runs.
 struct WptCase {
     std::size_t index = 0;
-    json entry;
+    const json* entry = nullptr;
 };
 
 // Shown by GoogleTest in place of the raw bytes of a parameter.
-[[maybe_unused]] void PrintTo(const WptCase& c, std::ostream* os) { *os << c.entry.dump(); }
+[[maybe_unused]] void PrintTo(const WptCase& c, std::ostream* os) { *os << c.entry->dump(); }
 
-std::vector<WptCase> load_cases() {
+json load_data() {
     std::ifstream file(std::string(tallowick::build_paths::wpt_dir) + "/urlpatterntestdata.json");
     std::stringstream text;
     text << file.rdbuf();
-    const json data = json::parse(replace_lone_surrogate_escapes(text.str()), nullptr, false);
+    return json::parse(replace_lone_surrogate_escapes(text.str()), nullptr, false);
+}
+
+std::vector<WptCase> load_cases() {
+    static const json data = load_data();
     std::vector<WptCase> cases;
     if (!data.is_array()) return cases;
     for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i].is_object()) cases.push_back({i, data[i]});
+        if (data[i].is_object()) cases.push_back({i, &data[i]});
     }
     return cases;
 }
@@ -343,8 +349,8 @@ class WptUrlPattern : public testing::TestWithParam<WptCase> {};
 
 TEST_P(WptUrlPattern, MatchesExpectations) {
     const WptCase& wpt_case = GetParam();
-    SCOPED_TRACE(wpt_case.entry.dump());
-    const std::vector<std::string> failures = CaseChecker(wpt_case.entry).run();
+    SCOPED_TRACE(wpt_case.entry->dump());
+    const std::vector<std::string> failures = CaseChecker(*wpt_case.entry).run();
     const auto known = known_failures.find(wpt_case.index);
     if (known != known_failures.end()) {
         if (failures.empty()) FAIL() << "listed as a known failure but passes: update the list";
@@ -358,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Data, WptUrlPattern, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<WptCase>& info) {
                              return tallowick::test_support::test_name(
                                  info.param.index,
-                                 info.param.entry.value("pattern", json()).dump());
+                                 info.param.entry->value("pattern", json()).dump());
                          });
 
 }  // namespace
