@@ -154,9 +154,10 @@ def differing_fraction(first: bytes, second: bytes, threshold: int = 48) -> floa
 
 class Drawing(unittest.TestCase):
     def looks(self, env: dict) -> tuple[bytes, bytes, bytes, int]:
-        """The static part of the page on screen, two captures of its animated part 300 ms
-        apart, and the animation frames the page counted in the half second after them (a
-        GL path's first second goes to compiling shaders)."""
+        """The static part of the page on screen, a capture of its animated part and the
+        first later one that differs (or the last one taken, if none did within 10 s), and
+        the animation frames the page counted in the half second after them (a GL path's
+        first second goes to compiling shaders)."""
         with App(pages={"/": VISUAL_PAGE}, env=env) as app:
             app.wait_report("painted")
             window = app.geometry()
@@ -167,8 +168,13 @@ class Drawing(unittest.TestCase):
             moving_box = (window["x"], top + STATIC_HEIGHT, window["width"],
                           PAGE_HEIGHT - STATIC_HEIGHT)
             before = capture(app, *moving_box)
-            time.sleep(0.3)
+            # The animation moves on every frame, but a loaded machine can take longer than
+            # a frame's time to put the next one on screen.
+            deadline = time.monotonic() + 10.0
             after = capture(app, *moving_box)
+            while after == before and time.monotonic() < deadline:
+                time.sleep(0.1)
+                after = capture(app, *moving_box)
             seen = len(app.server.reports("frames"))
             wait_until(lambda: len(app.server.reports("frames")) > seen + 1, 5.0,
                        "two more frame counts")
@@ -179,7 +185,7 @@ class Drawing(unittest.TestCase):
         hardware = self.looks(HARDWARE_GL)
         for name, (_, before, after, frames) in [("software", software), ("GL", hardware)]:
             with self.subTest(f"{name} path animates"):
-                self.assertNotEqual(before, after)
+                self.assertTrue(before != after, "nothing in the animated part moved in 10 s")
                 self.assertGreater(frames, 0)  # a count, not a speed: that is for benchmarks
         # Antialiasing differs in a few pixels (2 in 100 000 seen); a missing blur or
         # shadow changes some thousands.
