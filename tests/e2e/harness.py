@@ -95,6 +95,25 @@ def wait_until(predicate: typing.Callable[[], typing.Any], timeout: float, what:
         time.sleep(interval)
 
 
+def wait_until_steady(read: typing.Callable[[], typing.Any], timeout: float, what: str,
+                      readings: int = 2, interval: float = 0.05,
+                      shows: typing.Callable[[typing.Any], bool] = lambda value: True):
+    """Calls `read` until its last `readings` results are equal and the last `shows` what
+    is awaited, and returns that result; fails after `timeout` seconds, naming `what`. For
+    what reaches the screen over a few frames: a page, or a menu that is placed again."""
+    seen = []
+
+    def steady():
+        seen.append(read())
+        del seen[:-readings]
+        if len(seen) == readings and all(value == seen[-1] for value in seen) \
+                and shows(seen[-1]):
+            return (seen[-1],)
+        return None
+
+    return wait_until(steady, timeout, what, interval)[0]
+
+
 # --- Pages -------------------------------------------------------------------------------
 
 # Defines report(name, value): POSTs JSON to /report/<name> on the page's own origin.

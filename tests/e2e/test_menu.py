@@ -17,7 +17,8 @@ import unittest
 from pathlib import Path
 
 from accessibility import Accessible, AccessibilityBus
-from harness import DEFAULT_TIMEOUT, App, HarnessError, Session, html, wait_until
+from harness import (DEFAULT_TIMEOUT, App, HarnessError, Session, html, wait_until,
+                     wait_until_steady)
 
 QUOTE = "Order 42 filled at 101.5"
 FIELD = "limit 100"
@@ -168,14 +169,9 @@ class Menus:
             # Where the compositor cannot move popups (sway), GTK moves one by mapping it
             # again, and it may do so just after it is first shown: a click then is lost.
             # The menu is taken as placed once what is below its title has held still for
-            # 300 ms.
-            shown = [self.app.display.pixels(*below)]
-
-            def still() -> bool:
-                shown.append(self.app.display.pixels(*below))
-                del shown[:-4]
-                return len(shown) == 4 and all(seen == shown[0] for seen in shown)
-            wait_until(still, DEFAULT_TIMEOUT, f"the '{title}' menu to hold still", interval=0.1)
+            # 200 ms.
+            wait_until_steady(lambda: self.app.display.pixels(*below), DEFAULT_TIMEOUT,
+                              f"the '{title}' menu to hold still", readings=3, interval=0.1)
             return popover, (window["x"] + x + WAYLAND_POPOVER_FROM_TITLE[0],
                              window["y"] + y + WAYLAND_POPOVER_FROM_TITLE[1])
         windows = wait_until(self._popover_windows, DEFAULT_TIMEOUT, "the menu's window")

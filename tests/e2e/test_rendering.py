@@ -9,7 +9,7 @@ import re
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, App, html, wait_until
+from harness import DEFAULT_TIMEOUT, App, html, wait_until, wait_until_steady
 
 REPORT = re.compile(r'^tallowick-test rendering: toolkit=(\S+) engine=(\S+) gl="([^"]*)"',
                     re.MULTILINE)
@@ -37,19 +37,9 @@ def settled_capture(app, box: tuple[int, int, int, int],
                     colours: set[tuple[int, int, int]]) -> bytes:
     """A capture of `box` once it shows each of `colours` (the page has reached the screen)
     and two captures in a row agree (it stays)."""
-    previous = None
-
-    def stable():
-        nonlocal previous
-        pixels = capture(app, *box)
-        settled = pixels == previous
-        previous = pixels
-        if not settled:
-            return None
-        shown = set(zip(pixels[0::3], pixels[1::3], pixels[2::3]))
-        return pixels if colours <= shown else None
-
-    return wait_until(stable, 15.0, "the page to settle on screen", interval=0.2)
+    return wait_until_steady(
+        lambda: capture(app, *box), 15.0, "the page to settle on screen", interval=0.2,
+        shows=lambda pixels: colours <= set(zip(pixels[0::3], pixels[1::3], pixels[2::3])))
 
 
 class Path(unittest.TestCase):

@@ -5,7 +5,8 @@ the trading site."""
 import time
 import unittest
 
-from harness import App, HarnessError, Session, html, wait_until, wayland_only
+from harness import (App, HarnessError, Session, html, wait_until, wait_until_steady,
+                     wayland_only)
 
 # GTK's menu bar between the title bar and the page, in pixels, under Xvfb.
 MENU_BAR_HEIGHT = 24
@@ -25,17 +26,11 @@ SIZED_PAGE = html(
 def settled_column(app, window):
     """The pixels down the middle of the window, once the page is on screen: it gets
     there a few frames after it reports, so wait until two captures agree and show it."""
-    previous = None
-
-    def stable():
-        nonlocal previous
-        column = [row[0] for row in app.display.pixels(
-            window["x"] + window["width"] // 2, window["y"], 1, window["height"])]
-        settled = column == previous and PAGE_COLOUR in column
-        previous = column
-        return column if settled else None
-
-    return wait_until(stable, 10.0, "the page to reach the screen", interval=0.1)
+    return wait_until_steady(
+        lambda: [row[0] for row in app.display.pixels(
+            window["x"] + window["width"] // 2, window["y"], 1, window["height"])],
+        10.0, "the page to reach the screen", interval=0.1,
+        shows=lambda column: PAGE_COLOUR in column)
 
 
 def last_size_within(app, expected, timeout=10.0):
