@@ -11,13 +11,14 @@
 #include <string>
 
 #include "build_paths.h"
+#include "temp_paths.h"
 
 namespace tallowick::shell::cocoa {
 namespace {
 
 // The property list as plistlib reads it, as JSON; a parse error fails the test.
 nlohmann::json read_back(const std::string& xml, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "/" + name + ".plist";
+    const std::string path = test_support::temp_path(name + ".plist");
     {
         std::ofstream out(path, std::ios::binary);
         out << xml;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "build_paths.h"
+#include "temp_paths.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ std::string read_file(const std::string& path) {
 }
 
 ToolRun run_tool(const std::string& stdin_text, const std::string& args = "") {
-    const std::string dir = testing::TempDir();
-    const std::string in = dir + "url_parse_in.txt", out = dir + "url_parse_out.txt",
-                      err = dir + "url_parse_err.txt";
+    const std::string in = tallowick::test_support::temp_path("url_parse_in.txt"),
+                      out = tallowick::test_support::temp_path("url_parse_out.txt"),
+                      err = tallowick::test_support::temp_path("url_parse_err.txt");
     std::ofstream(in) << stdin_text;
     const std::string command = std::string("'") + tallowick::build_paths::url_parse_tool + "' " +
                                 args + " < '" + in + "' > '" + out + "' 2> '" + err + "'";
@@ -39,6 +41,7 @@ ToolRun run_tool(const std::string& stdin_text, const std::string& args = "") {
     ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read_file(err)};
     std::istringstream lines(read_file(out));
     for (std::string line; std::getline(lines, line);) run.out_lines.push_back(line);
+    for (const std::string& path : {in, out, err}) std::remove(path.c_str());
     return run;
 }
 
